@@ -1,0 +1,12 @@
+#include "module/params.h"
+
+namespace {
+// A writable array rather than a literal: the kernel's charp parameter type holds a
+// plain char pointer.
+constinit char scfg_file_default[] = "/config/scfg.txt";
+} // namespace
+
+extern "C" {
+constinit char *scfg_file = scfg_file_default;
+constinit int debug_level = 0;
+}

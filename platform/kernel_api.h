@@ -1,0 +1,78 @@
+// The environment of the core: everything the store needs from the kernel it runs
+// in, besides the standard string functions of kernel_lib.h.  The kernel glue
+// (platform/kernel) and the host platform (platform/host) both provide exactly
+// these declarations; core code reaches its environment through nothing else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+// --- Number and text helpers, with the kernel's names, signatures and behaviour.
+int kstrtouint(const char *s, unsigned int base, unsigned int *res);
+int kstrtou8(const char *s, unsigned int base, uint8_t *res);
+bool mac_pton(const char *s, uint8_t *mac);
+char *strim(char *s);
+char *skip_spaces(const char *str);
+char *strreplace(char *s, char old, char new_char);
+void *bsearch(const void *key, const void *base, size_t num, size_t size,
+              int (*cmp)(const void *key, const void *element));
+
+// --- Memory.  Blocks of scfg_kmalloc, scfg_kstrdup and ax_malloc are all released
+// with kfree.  Both allocations may sleep (GFP_KERNEL on the board).
+void *scfg_kmalloc(size_t size);
+char *scfg_kstrdup(const char *s);
+void kfree(const void *block);
+
+// --- Kernel log.  One call is one message; the text ends with a newline.
+enum scfg_log_level : int {
+    SCFG_LOG_DEFAULT = -1, // no level of its own: the kernel's default level
+    SCFG_LOG_ERR = 3,
+    SCFG_LOG_WARNING = 4,
+    SCFG_LOG_INFO = 6,
+    SCFG_LOG_DEBUG = 7,
+};
+void scfg_log(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// --- The board's OS abstraction layer (a sibling module on the board).
+// Open flags, in the layer's own values.
+enum : uint32_t {
+    AX_O_RDONLY = 0,
+    AX_O_WRONLY = 1,
+    AX_O_RDWR = 2,
+    AX_O_CREAT = 0x100,
+    AX_O_TRUNC = 0x200,
+    AX_O_EXCL = 0x400,
+};
+int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode); // -1 on failure
+uint32_t ax_file_size(int32_t handle);
+int32_t ax_file_read(int32_t handle, void *dst, uint32_t count);
+int32_t ax_file_write(int32_t handle, const void *src, uint32_t count);
+int32_t ax_file_close(int32_t handle);
+void *ax_malloc(uint32_t size);
+void ax_free(void *block);
+
+typedef void *ax_mutex_t; // none (null) until ax_mutex_init succeeds
+int32_t ax_mutex_init(ax_mutex_t *mutex, const char *name, uint32_t flags);
+void ax_mutex_lock(ax_mutex_t mutex);
+void ax_mutex_unlock(ax_mutex_t mutex);
+void ax_mutex_destroy(ax_mutex_t mutex);
+
+// --- Device tree, as the kernel's OF layer gives it.  Nodes are counted
+// references: every node obtained is dropped with scfg_of_node_put, and
+// of_find_node_by_name drops the reference of the node it starts from.
+struct device_node;
+struct property;
+device_node *of_find_node_opts_by_path(const char *path, const char **opts);
+int of_device_is_compatible(const device_node *node, const char *compat);
+device_node *of_find_node_by_name(device_node *from, const char *name);
+void scfg_of_node_put(device_node *node);
+// The property list of a node, in its order, and the fields of one property.
+property *scfg_of_first_property(const device_node *node);
+property *scfg_of_next_property(const property *prop);
+const char *scfg_of_property_name(const property *prop);
+int scfg_of_property_length(const property *prop);
+const void *scfg_of_property_value(const property *prop);
+
+} // extern "C"

@@ -1,0 +1,207 @@
+// Compile-time reading of catalogue.def: the rows as constant data, from which the
+// item table and the value pool are built and checked.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/codec.h"
+#include "registry/cfg_item.h"
+
+#ifndef SCFG_DEFAULT_PASSWD
+#error "SCFG_DEFAULT_PASSWD (the PASSWD default, twelve characters) is a build setting"
+#endif
+
+namespace catalogue {
+
+enum class value_type { CHAR, INT, STRING, MAC, CHAR_ARRAY, INT_ARRAY };
+
+// A default as given in the catalogue: its first `count` bytes; the rest of the
+// item is `fill`.
+struct default_bytes {
+    uint8_t bytes[scfg_max_item_length]{};
+    uint32_t count = 0;
+    bool fills = false;
+    uint8_t fill = 0;
+};
+
+struct row {
+    value_type type;
+    const char *name;
+    uint32_t length;
+    default_bytes value;
+};
+
+constexpr default_bytes ZERO{};
+
+constexpr default_bytes U8(uint32_t v)
+{
+    default_bytes d;
+    d.bytes[0] = static_cast<uint8_t>(v);
+    d.count = v <= 0xff ? 1 : scfg_max_item_length + 1; // too large: fails the fit check
+    return d;
+}
+
+constexpr default_bytes U32(uint32_t v)
+{
+    default_bytes d;
+    for (int i = 0; i < 4; ++i)
+        d.bytes[i] = static_cast<uint8_t>(v >> (8 * i));
+    d.count = 4;
+    return d;
+}
+
+template <typename... T> constexpr default_bytes BYTES(T... v)
+{
+    static_assert(sizeof...(v) <= scfg_max_item_length);
+    default_bytes d;
+    uint32_t i = 0;
+    bool fit = true;
+    ((fit = fit && static_cast<uint64_t>(v) <= 0xff, d.bytes[i++] = static_cast<uint8_t>(v)),
+     ...);
+    d.count = fit ? i : scfg_max_item_length + 1;
+    return d;
+}
+
+template <typename... T> constexpr default_bytes WORDS(T... v)
+{
+    static_assert(sizeof...(v) * 4 <= scfg_max_item_length);
+    default_bytes d;
+    uint32_t i = 0;
+    ((d.bytes[i] = static_cast<uint8_t>(v), d.bytes[i + 1] = static_cast<uint8_t>(v >> 8),
+      d.bytes[i + 2] = static_cast<uint8_t>(v >> 16),
+      d.bytes[i + 3] = static_cast<uint8_t>(v >> 24), i += 4),
+     ...);
+    d.count = i;
+    return d;
+}
+
+template <uint32_t N> constexpr default_bytes TEXT(const char (&text)[N])
+{
+    static_assert(N - 1 <= scfg_max_item_length);
+    default_bytes d;
+    for (uint32_t i = 0; i + 1 < N; ++i)
+        d.bytes[i] = static_cast<uint8_t>(text[i]);
+    d.count = N - 1;
+    return d;
+}
+
+constexpr default_bytes FILL(uint8_t v)
+{
+    default_bytes d;
+    d.fills = true;
+    d.fill = v;
+    return d;
+}
+
+inline constexpr row rows[] = {
+#define ITEM(type, name, length, value) {value_type::type, #name, length, value},
+#include "registry/catalogue.def"
+#undef ITEM
+};
+
+constexpr cfg_parser parser_of(value_type type)
+{
+    switch (type) {
+    case value_type::CHAR: return parse_char;
+    case value_type::INT: return parse_int;
+    case value_type::STRING: return parse_string;
+    case value_type::MAC: return scfg_parse_mac;
+    case value_type::CHAR_ARRAY: return parse_char_array;
+    case value_type::INT_ARRAY: return parse_int_array;
+    }
+    return nullptr;
+}
+
+// Byte order of names, as the name search compares them.
+constexpr int compare_names(const char *a, const char *b)
+{
+    for (;; ++a, ++b) {
+        auto ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        if (ca != cb)
+            return ca - cb;
+        if (ca == 0)
+            return 0;
+    }
+}
+
+constexpr uint32_t name_length(const char *s)
+{
+    uint32_t n = 0;
+    while (s[n])
+        ++n;
+    return n;
+}
+
+constexpr bool names_strictly_ascending()
+{
+    for (uint32_t i = 1; i < scfg_item_count; ++i)
+        if (compare_names(rows[i - 1].name, rows[i].name) >= 0)
+            return false;
+    return true;
+}
+
+constexpr bool names_well_formed()
+{
+    for (const row &r : rows) {
+        uint32_t n = name_length(r.name);
+        if (n < 4 || n > 40)
+            return false;
+        for (uint32_t i = 0; i < n; ++i) {
+            char c = r.name[i];
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == 'o'))
+                return false;
+        }
+    }
+    return true;
+}
+
+constexpr uint32_t total_length()
+{
+    uint32_t sum = 0;
+    for (const row &r : rows)
+        sum += r.length;
+    return sum;
+}
+
+constexpr bool lengths_fit_types()
+{
+    for (const row &r : rows) {
+        if (r.length < 1 || r.length > scfg_max_item_length)
+            return false;
+        switch (r.type) {
+        case value_type::CHAR: if (r.length != 1) return false; break;
+        case value_type::INT: if (r.length != 4) return false; break;
+        case value_type::MAC: if (r.length != 6) return false; break;
+        case value_type::INT_ARRAY: if (r.length % 4 != 0) return false; break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+constexpr bool defaults_fit()
+{
+    for (const row &r : rows)
+        if (r.value.count > r.length)
+            return false;
+    return true;
+}
+
+constexpr uint32_t index_of(const char *name)
+{
+    for (uint32_t i = 0; i < scfg_item_count; ++i)
+        if (compare_names(rows[i].name, name) == 0)
+            return i;
+    return scfg_item_count;
+}
+
+static_assert(sizeof(rows) / sizeof(rows[0]) == scfg_item_count, "the catalogue has 581 rows");
+static_assert(names_strictly_ascending(), "catalogue names stand in strictly ascending byte order");
+static_assert(names_well_formed(), "catalogue names have 4 to 40 characters of [A-Z0-9_o]");
+static_assert(total_length() == scfg_pool_size, "the lengths add up to the pool size");
+static_assert(lengths_fit_types(), "every length is one its type can hold");
+static_assert(defaults_fit(), "every default fits its item's length");
+static_assert(name_length(SCFG_DEFAULT_PASSWD) == 12,
+              "the PASSWD default has twelve characters and fills the item");
+
+} // namespace catalogue

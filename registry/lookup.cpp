@@ -1,0 +1,48 @@
+// Binding the table to the pool, and turning a key into an item.
+#include "platform/kernel_api.h"
+#include "platform/kernel_lib.h"
+#include "registry/catalogue.h"
+
+void scfg_bind_values()
+{
+    uint8_t *at = scfg_values_mem.bytes;
+    for (cfg_item &item : ax_cfg_id) {
+        item.value = at;
+        at += item.length;
+    }
+}
+
+int compare_by_name(const void *key, const void *record)
+{
+    auto k = static_cast<const unsigned char *>(key);
+    auto n = reinterpret_cast<const unsigned char *>(static_cast<const cfg_item *>(record)->name);
+    for (;; ++k, ++n) {
+        if (*k != *n)
+            return *k - *n;
+        if (*k == 0)
+            return 0;
+    }
+}
+
+cfg_item *lookup_config_item_by_id(const char *key)
+{
+    // A key that is a decimal number is an item id and never a name.
+    unsigned int id;
+    if (kstrtouint(key, 10, &id) == 0)
+        return id < scfg_item_count ? &ax_cfg_id[id] : nullptr;
+
+    const char *name = key;
+    if (strlen(key) >= scfg_id_prefix_length &&
+        memcmp(key, scfg_id_prefix, scfg_id_prefix_length) == 0)
+        name += scfg_id_prefix_length;
+    return static_cast<cfg_item *>(
+        bsearch(name, ax_cfg_id, scfg_item_count, sizeof(cfg_item), compare_by_name));
+}
+
+bool scfg_item_is_secret(const cfg_item *item)
+{
+    constexpr uint32_t passwd = catalogue::index_of("PASSWD");
+    constexpr uint32_t omci_psk = catalogue::index_of("OMCI_PSK");
+    static_assert(passwd < scfg_item_count && omci_psk < scfg_item_count);
+    return item == &ax_cfg_id[passwd] || item == &ax_cfg_id[omci_psk];
+}
