@@ -45,11 +45,24 @@ enum : uint32_t {
     AX_O_TRUNC = 0x200,
     AX_O_EXCL = 0x400,
 };
-int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode); // -1 on failure
+// A handle, or exactly -1 on failure.  A created file gets exactly `mode`.
+int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode);
 uint32_t ax_file_size(int32_t handle);
+// Reads from the start of the file just opened; the count read, or -1.
 int32_t ax_file_read(int32_t handle, void *dst, uint32_t count);
+// Writes at the current position and advances it; the count written, or -1.
 int32_t ax_file_write(int32_t handle, const void *src, uint32_t count);
+// 0, or -1 when the file could not be closed (its content may then be lost).
 int32_t ax_file_close(int32_t handle);
+// The layer's additions for replacing a file safely: flush an open file's content to
+// storage; give its permission bits; rename over an existing file in one step;
+// flush the directory that holds a path (so a rename survives a power cut); remove
+// a file.  Each gives 0 on success and -1 on failure (ax_file_mode: the bits).
+int32_t ax_file_sync(int32_t handle);
+uint32_t ax_file_mode(int32_t handle);
+int32_t ax_file_rename(const char *from, const char *to);
+int32_t ax_file_sync_dir(const char *path);
+int32_t ax_file_unlink(const char *path);
 void *ax_malloc(uint32_t size);
 void ax_free(void *block);
 
