@@ -72,6 +72,13 @@ void ax_mutex_lock(ax_mutex_t mutex);
 void ax_mutex_unlock(ax_mutex_t mutex);
 void ax_mutex_destroy(ax_mutex_t mutex);
 
+// --- The writer lock of item values.  Readers never take it (they retry on a
+// sequence counter); a writer holds it for one copy of at most 64 bytes.  On the
+// board it is a spinlock taken with interrupts off, so a reader in interrupt context
+// can never spin on a writer it interrupted.  Gives the state to restore.
+unsigned long scfg_value_lock(void);
+void scfg_value_unlock(unsigned long state);
+
 // --- Device tree, as the kernel's OF layer gives it.  Nodes are counted
 // references: every node obtained is dropped with scfg_of_node_put, and
 // of_find_node_by_name drops the reference of the node it starts from.

@@ -195,6 +195,21 @@ constexpr uint32_t index_of(const char *name)
     return scfg_item_count;
 }
 
+// The pool image that the catalogue's defaults give.
+constexpr scfg_pool build_pool()
+{
+    scfg_pool pool{};
+    uint32_t at = 0;
+    for (const row &r : rows) {
+        for (uint32_t i = 0; i < r.length; ++i)
+            pool.bytes[at + i] = r.value.fills ? r.value.fill
+                                 : i < r.value.count ? r.value.bytes[i]
+                                                     : 0;
+        at += r.length;
+    }
+    return pool;
+}
+
 static_assert(sizeof(rows) / sizeof(rows[0]) == scfg_item_count, "the catalogue has 581 rows");
 static_assert(names_strictly_ascending(), "catalogue names stand in strictly ascending byte order");
 static_assert(names_well_formed(), "catalogue names have 4 to 40 characters of [A-Z0-9_o]");

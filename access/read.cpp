@@ -1,0 +1,45 @@
+// The exported reads: one item by key into a byte area, or by id into a TLV record.
+#include "access/value_copy.h"
+#include "codec/codec.h"
+#include "module/params.h"
+#include "platform/kernel_api.h"
+#include "platform/kernel_lib.h"
+#include "vuzarad/scfg.h"
+
+extern "C" uint32_t scfg_read(uint32_t, const char *scfg_id, int32_t len, void *buf)
+{
+    if (!buf || len == 0 || !scfg_id) {
+        scfg_log(SCFG_LOG_ERR, "scfg error: scfg_id[%p], buf[%p], len=[%d]\n", scfg_id, buf,
+                 len);
+        return SCFG_PARAM;
+    }
+    const cfg_item *item = lookup_config_item_by_id(scfg_id);
+    if (!item || !item->value)
+        return SCFG_ERROR;
+    // -1 is a caller saying "room enough": it passes as 4294967295.
+    if (static_cast<uint32_t>(len) < item->length)
+        return SCFG_ERROR;
+
+    cfg_item_snapshot snapshot(item);
+    if (debug_level & scfg_debug_read)
+        cfg_item_printf("read", &snapshot.item);
+    memcpy(buf, snapshot.bytes, item->length);
+    return SCFG_OK;
+}
+
+extern "C" uint32_t ax_scfg_read(uint16_t dev_id, const char *scfg_id, int32_t len, void *buf)
+{
+    return scfg_read(dev_id, scfg_id, len, buf);
+}
+
+extern "C" uint32_t ax_device_config_tlv_get(uint16_t, ax_device_config_tlv_t *tlv)
+{
+    if (!tlv || tlv->type >= scfg_item_count)
+        return SCFG_PARAM;
+    const cfg_item *item = &ax_cfg_id[tlv->type];
+    if (!item->value)
+        return SCFG_ERROR;
+    scfg_value_snapshot(item, tlv->value);
+    tlv->len = item->length;
+    return SCFG_OK;
+}

@@ -1,0 +1,45 @@
+#include "access/update.h"
+
+#include "access/value_copy.h"
+#include "codec/codec.h"
+#include "module/params.h"
+#include "platform/kernel_api.h"
+#include "platform/kernel_lib.h"
+#include "vuzarad/scfg.h"
+
+uint32_t scfg_update(const char *key, const char *value)
+{
+    // Parsers write as many bytes as the text gives; the zeros behind them are what
+    // fills a short value, and anything past the item's length is dropped.
+    uint8_t scratch[scfg_scratch_size];
+    memset(scratch, 0, sizeof(scratch));
+
+    const cfg_item *item = lookup_config_item_by_id(key);
+    if (!item) {
+        scfg_log(SCFG_LOG_DEBUG, "No such configure item:%s\n", key);
+        return SCFG_ERROR;
+    }
+    if (item->parser(value, scratch) != 0) {
+        scfg_log(SCFG_LOG_WARNING, "ax-scfg: value of %s parse failed\n", key);
+        return SCFG_PARSE_FAILED;
+    }
+    return scfg_update_by_item(item, scratch);
+}
+
+uint32_t scfg_update_by_item(const cfg_item *item, const void *bytes)
+{
+    if (debug_level & scfg_debug_inconsistent) {
+        cfg_item_snapshot before(item);
+        if (memcmp(before.bytes, bytes, item->length) != 0)
+            scfg_log(SCFG_LOG_DEBUG, "%s is inconsistent\n", item->name);
+    }
+    scfg_value_store(item, bytes);
+    if (debug_level & scfg_debug_update) {
+        // The trace shows what this call stored, even if another store follows it.
+        uint8_t stored[scfg_max_item_length];
+        memcpy(stored, bytes, item->length);
+        cfg_item shown{item->name, stored, item->parser, item->length};
+        cfg_item_printf("update", &shown);
+    }
+    return SCFG_OK;
+}

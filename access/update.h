@@ -1,0 +1,13 @@
+// The one road by which item values change.
+#pragma once
+
+#include <cstdint>
+
+#include "registry/cfg_item.h"
+
+// Parses a value text with the item's parser and stores it.  SCFG_OK,
+// SCFG_ERROR (the key names no item) or SCFG_PARSE_FAILED (the text is refused);
+// a refused update changes nothing.
+uint32_t scfg_update(const char *key, const char *value);
+// Stores the item's length of bytes from `bytes`, with the debug reports.  SCFG_OK.
+uint32_t scfg_update_by_item(const cfg_item *item, const void *bytes);

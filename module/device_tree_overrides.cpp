@@ -1,0 +1,80 @@
+#include "module/device_tree_overrides.h"
+
+#include "access/update.h"
+#include "platform/kernel_api.h"
+#include "platform/kernel_lib.h"
+#include "vuzarad/scfg.h"
+
+namespace {
+
+// A counted device-tree node reference, dropped when the owner goes.
+class node_ref {
+public:
+    explicit node_ref(device_node *node) : node_(node) {}
+    node_ref(const node_ref &) = delete;
+    node_ref &operator=(const node_ref &) = delete;
+    ~node_ref()
+    {
+        if (node_)
+            scfg_of_node_put(node_);
+    }
+
+    device_node *get() const { return node_; }
+    explicit operator bool() const { return node_ != nullptr; }
+    // Hands the reference to a callee that drops it.
+    device_node *release()
+    {
+        device_node *node = node_;
+        node_ = nullptr;
+        return node;
+    }
+
+private:
+    device_node *node_;
+};
+
+bool holds_nul(const char *value, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (value[i] == '\0')
+            return true;
+    return false;
+}
+
+void apply_property(const property *prop)
+{
+    const char *name = scfg_of_property_name(prop);
+    const int length = scfg_of_property_length(prop);
+    // "name" is the node's own name, which the kernel adds to every node; a value
+    // shorter than two bytes is empty.
+    if (strcmp(name, "name") == 0 || length < 2)
+        return;
+
+    const auto *value = static_cast<const char *>(scfg_of_property_value(prop));
+    // The value is used as text up to its first NUL.  Without a NUL inside the
+    // property (a number cell, say) it is no text at all, and reading on would leave
+    // the property.
+    if (!holds_nul(value, length)) {
+        scfg_log(SCFG_LOG_WARNING, "ax-scfg: value of %s parse failed\n", name);
+        return;
+    }
+    (void)scfg_update(name, value);
+}
+
+} // namespace
+
+void scfg_apply_device_tree()
+{
+    node_ref root(of_find_node_opts_by_path("/ax-scfg", nullptr));
+    if (!root || of_device_is_compatible(root.get(), "velmora,ax-scfg") <= 0)
+        return;
+
+    // The search drops the reference of the node it starts from.
+    node_ref options(of_find_node_by_name(root.release(), "options"));
+    if (!options)
+        return;
+
+    for (const property *prop = scfg_of_first_property(options.get()); prop;
+         prop = scfg_of_next_property(prop))
+        apply_property(prop);
+}

@@ -1,0 +1,36 @@
+#include "module/lifecycle.h"
+
+#include "module/device_tree_overrides.h"
+#include "module/params.h"
+#include "registry/cfg_item.h"
+#include "store/load_file.h"
+
+constinit ax_mutex_t g_scfg_mutex = nullptr;
+
+extern "C" int scfg_init(void)
+{
+    scfg_log(SCFG_LOG_INFO, "SCFG initialize start.\n");
+
+    if (ax_mutex_init(&g_scfg_mutex, "scfg_mutex", 0) != 0)
+        scfg_log(SCFG_LOG_INFO, "ax-scfg: failed to create scfg_mutex\n");
+
+    scfg_bind_values();
+
+    if (parse_scfg_file(scfg_file) != 0)
+        scfg_log(SCFG_LOG_INFO, "load %s failed\n", scfg_file);
+
+    // The inconsistency report is for file lines only.
+    debug_level &= ~scfg_debug_inconsistent;
+
+    scfg_apply_device_tree();
+
+    scfg_log(SCFG_LOG_INFO, "SCFG initialize done.\n");
+    return 0;
+}
+
+extern "C" void scfg_exit(void)
+{
+    ax_mutex_destroy(g_scfg_mutex);
+    g_scfg_mutex = nullptr;
+    scfg_log(SCFG_LOG_INFO, "scfg_module exit.\n");
+}

@@ -1,0 +1,105 @@
+#include "store/line_grammar.h"
+
+#include "codec/codec.h"
+#include "platform/kernel_api.h"
+#include "platform/kernel_lib.h"
+
+namespace {
+
+// The keyword of the row of parse_pairs whose keyword begins the statement, in row
+// order, so that "CHAR-ARRAY" is tried before "CHAR".
+// The comparison stops at the first difference, so it never reads past the end of a
+// statement shorter than the keyword.
+bool begins_with(const char *text, const char *prefix)
+{
+    for (; *prefix; ++text, ++prefix)
+        if (*text != *prefix)
+            return false;
+    return true;
+}
+
+const parse_pair *match_keyword(const char *statement)
+{
+    for (const parse_pair &row : parse_pairs)
+        if (begins_with(statement, row.keyword))
+            return &row;
+    return nullptr;
+}
+
+// Outside quotes these vanish from a value.  Narrower than the line white space:
+// vertical tab, form feed and 0xA0 are ordinary value characters.
+bool is_value_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+enum class value_state { normal, quoted, braced };
+
+// Compacts the value in place; false when a quoted or braced run is left open.
+bool normalise_value(char *value, bool string_statement)
+{
+    value_state state = value_state::normal;
+    char *out = value;
+    for (const char *in = value; *in; ++in) {
+        const char c = *in;
+        if (c == '"') {
+            if (state == value_state::normal)
+                state = value_state::quoted;
+            else if (state == value_state::quoted)
+                state = value_state::normal;
+            continue;
+        }
+        if ((c == '{' || c == '}') && !string_statement) {
+            if (c == '{' && state == value_state::normal)
+                state = value_state::braced;
+            else if (c == '}' && state == value_state::braced)
+                state = value_state::normal;
+            continue;
+        }
+        if (is_value_space(c) && state != value_state::quoted)
+            continue;
+        *out++ = c;
+    }
+    *out = '\0';
+    return state == value_state::normal;
+}
+
+int format_error(const char *message)
+{
+    scfg_log(SCFG_LOG_WARNING, "%s\n", message);
+    return cfg_line_error;
+}
+
+} // namespace
+
+int parse_cfg_line(char *line, cfg_pair *pair)
+{
+    if (char *comment = strpbrk(line, "[#"))
+        *comment = '\0';
+
+    char *statement = skip_spaces(line);
+    if (*statement == '\0')
+        return cfg_line_nothing;
+
+    char *end = strchr(statement, ';');
+    if (!end)
+        return format_error("format error");
+    *end = '\0';
+
+    const parse_pair *type = match_keyword(statement);
+    if (!type)
+        return format_error("Unknown cfg type");
+
+    char *rest = skip_spaces(statement + strlen(type->keyword));
+    char *name = strsep(&rest, "=");
+    if (!rest)
+        return format_error("format error");
+
+    char *value = rest;
+    if (!normalise_value(value, type->parser == parse_string))
+        return format_error("format error");
+
+    pair->name = strim(name);
+    pair->value = value;
+    return cfg_line_pair;
+}
