@@ -1,0 +1,18 @@
+// One item's value as text, by the formatter of its type.
+#include "codec/codec.h"
+#include "platform/kernel_api.h"
+#include "platform/kernel_lib.h"
+
+char *cfg_item_sprintf(char *dst, uint32_t capacity, const cfg_item *item)
+{
+    for (const show_pair &row : show_pairs) {
+        if (row.parser != item->parser)
+            continue;
+        if (!row.formatter)
+            break;
+        (void)row.formatter(dst, capacity, item->value, item->length);
+        return dst;
+    }
+    scfg_log(SCFG_LOG_ERR, "%s: unknown data type\n", __func__);
+    return nullptr;
+}
