@@ -1,0 +1,232 @@
+// Reads and applying text values.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "access/update.h"
+#include "registry/cfg_item.h"
+#include "support/store_fixture.h"
+#include "vuzarad/scfg.h"
+
+namespace {
+
+using test_support::log_lines;
+using lines = std::vector<std::string>;
+
+std::string value_of(const char *key)
+{
+    const cfg_item *item = lookup_config_item_by_id(key);
+    return std::string(reinterpret_cast<const char *>(item->value), item->length);
+}
+
+class Access : public test_support::store_test {
+protected:
+    void SetUp() override
+    {
+        store_test::SetUp();
+        scfg_bind_values();
+    }
+};
+
+TEST_F(Access, ReadLengthCases)
+{
+    struct row {
+        const char *key;
+        int32_t len;
+        uint32_t status;
+        std::string written; // the area's first bytes afterwards; the rest stays 0xEE
+    } rows[] = {
+        {"API_VERSION", 2, SCFG_OK, "\x01\x07"},
+        {"API_VERSION", 1, SCFG_ERROR, ""},
+        {"API_VERSION", 100, SCFG_OK, "\x01\x07"},
+        {"API_VERSION", -1, SCFG_OK, "\x01\x07"},
+        {"1", 4, SCFG_OK, std::string("\x01\0\0\0", 4)},
+        {"CFG_ID_ETH_INTF0_NAME", 16, SCFG_OK, std::string("eth0") + std::string(12, '\0')},
+        {"PON_VENDOR_ID", 4, SCFG_OK, "VLMR"},
+        {"XGPN_ACTP_TOZ", 4, SCFG_OK, std::string("\x80\x38\x01\x00", 4)},
+        {"NOPE", 64, SCFG_ERROR, ""},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::string(r.key) + " len " + std::to_string(r.len));
+        uint8_t area[128];
+        std::memset(area, 0xEE, sizeof(area));
+        EXPECT_EQ(scfg_read(0, r.key, r.len, area), r.status);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(area), r.written.size()), r.written);
+        for (size_t i = r.written.size(); i < sizeof(area); ++i)
+            ASSERT_EQ(area[i], 0xEE) << i;
+        EXPECT_TRUE(log_lines().empty());
+    }
+}
+
+TEST_F(Access, FloodingDomainIsReadWhole)
+{
+    uint8_t area[32];
+    ASSERT_EQ(scfg_read(0, "FLOODING_DOMAIN_1", 32, area), SCFG_OK);
+    uint32_t first = area[0] | area[1] << 8 | area[2] << 16 | uint32_t(area[3]) << 24;
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(std::memcmp(area, lookup_config_item_by_id("22")->value, 32), 0);
+}
+
+TEST_F(Access, MissingArgumentsAreReported)
+{
+    uint8_t area[8] = {};
+    EXPECT_EQ(scfg_read(0, "API_VERSION", 0, area), SCFG_PARAM);
+    lines logged = log_lines();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("<3>scfg error: scfg_id[", 0), 0u);
+    EXPECT_NE(logged[0].find("len=[0]"), std::string::npos);
+    EXPECT_EQ(scfg_read(0, nullptr, 2, area), SCFG_PARAM);
+    EXPECT_EQ(scfg_read(0, "API_VERSION", 2, nullptr), SCFG_PARAM);
+    EXPECT_EQ(log_lines().size(), 2u);
+}
+
+TEST_F(Access, ReadTraceFollowsDebugLevel)
+{
+    uint8_t area[64];
+    debug_level = 2;
+    EXPECT_EQ(scfg_read(0, "API_VERSION", 2, area), SCFG_OK);
+    EXPECT_EQ(log_lines(), lines{"read: CFG_ID_API_VERSION = {0x1,0x7} "});
+    EXPECT_EQ(scfg_read(0, "API_VERSION", 1, area), SCFG_ERROR);
+    EXPECT_EQ(ax_scfg_read(0xFFFF, "PASSWD", 12, area), SCFG_OK);
+    EXPECT_EQ(log_lines(), lines{"read: CFG_ID_PASSWD = <hidden> "});
+
+    ax_device_config_tlv_t *tlv = reinterpret_cast<ax_device_config_tlv_t *>(area);
+    tlv->type = 0;
+    EXPECT_EQ(ax_device_config_tlv_get(0, tlv), SCFG_OK);
+    EXPECT_TRUE(log_lines().empty());
+
+    debug_level = 0xFD;
+    EXPECT_EQ(scfg_read(0, "API_VERSION", 2, area), SCFG_OK);
+    EXPECT_TRUE(log_lines().empty());
+}
+
+TEST_F(Access, TlvGet)
+{
+    alignas(4) uint8_t record[8 + 64];
+    auto *tlv = reinterpret_cast<ax_device_config_tlv_t *>(record);
+    struct row {
+        uint32_t type;
+        uint32_t len;
+        std::string value;
+    } rows[] = {
+        {0, 2, "\x01\x07"},
+        {580, 4, std::string("\x80\x38\x01\x00", 4)},
+        {466, 1, std::string("\0", 1)},
+    };
+    for (const row &r : rows) {
+        std::memset(record, 0xEE, sizeof(record));
+        tlv->type = r.type;
+        ASSERT_EQ(ax_device_config_tlv_get(0, tlv), SCFG_OK);
+        EXPECT_EQ(tlv->len, r.len);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(tlv->value), r.len), r.value);
+        EXPECT_EQ(tlv->value[r.len], 0xEE);
+    }
+    tlv->type = 20; // FAKE_WAN_MC_VID
+    ASSERT_EQ(ax_device_config_tlv_get(0, tlv), SCFG_OK);
+    EXPECT_EQ(tlv->len, 64u);
+    EXPECT_EQ(tlv->value[0], 0xEF);
+    EXPECT_EQ(tlv->value[60], 0xFE);
+
+    for (uint32_t type : {581u, 0xFFFFFFFFu}) {
+        std::memset(record, 0xEE, sizeof(record));
+        tlv->type = type;
+        EXPECT_EQ(ax_device_config_tlv_get(0, tlv), SCFG_PARAM);
+        EXPECT_EQ(tlv->len, 0xEEEEEEEEu);
+    }
+    EXPECT_EQ(ax_device_config_tlv_get(0, nullptr), SCFG_PARAM);
+    EXPECT_TRUE(log_lines().empty());
+}
+
+TEST(AccessUnbound, EverythingFailsBeforeBinding)
+{
+    host_module::unload_state();
+    uint8_t area[8 + 64];
+    std::memset(area, 0xEE, sizeof(area));
+    EXPECT_EQ(scfg_read(0, "API_VERSION", 64, area), SCFG_ERROR);
+    auto *tlv = reinterpret_cast<ax_device_config_tlv_t *>(area);
+    tlv->type = 0;
+    EXPECT_EQ(ax_device_config_tlv_get(0, tlv), SCFG_ERROR);
+    EXPECT_EQ(area[8], 0xEE);
+}
+
+TEST_F(Access, UpdateResolvesEveryKeyForm)
+{
+    for (const char *key : {"CFG_ID_DATAPATH_MODE", "DATAPATH_MODE", "4", "0004"}) {
+        SCOPED_TRACE(key);
+        test_support::store_test::reset();
+        scfg_bind_values();
+        EXPECT_EQ(scfg_update(key, "3"), SCFG_OK);
+        EXPECT_EQ(value_of("DATAPATH_MODE"), "\x03");
+    }
+}
+
+TEST_F(Access, UpdateRefusals)
+{
+    for (const char *key : {"NOPE", "datapath_mode", "CFG_ID_", "581", ""}) {
+        EXPECT_EQ(scfg_update(key, "3"), SCFG_ERROR);
+        EXPECT_EQ(log_lines(), lines{std::string("<7>No such configure item:") + key});
+    }
+    for (const char *value : {"256", "", " 5"}) {
+        EXPECT_EQ(scfg_update("DATAPATH_MODE", value), SCFG_PARSE_FAILED);
+        EXPECT_EQ(log_lines(), lines{"<4>ax-scfg: value of DATAPATH_MODE parse failed"});
+    }
+    EXPECT_EQ(scfg_update("CFG_ID_DATAPATH_MODE", "xyz"), SCFG_PARSE_FAILED);
+    EXPECT_EQ(log_lines(), lines{"<4>ax-scfg: value of CFG_ID_DATAPATH_MODE parse failed"});
+    EXPECT_EQ(scfg_update("MAC_ADDRESS", "00-11-22-33-44-55"), SCFG_PARSE_FAILED);
+    log_lines();
+    EXPECT_EQ(value_of("DATAPATH_MODE"), "\x01");
+    EXPECT_EQ(value_of("MAC_ADDRESS").substr(3), std::string("\0\0\x01", 3));
+}
+
+TEST_F(Access, UpdateFillsAndCutsToTheItemLength)
+{
+    struct row {
+        const char *key;
+        const char *text;
+        std::string stored;
+    } rows[] = {
+        {"API_VERSION", "5", std::string("\x05\0", 2)},
+        {"API_VERSION", "5,6,7", "\x05\x06"},
+        {"NI0_DRV_INIT", "1,2", std::string("\x01\0\0\0\x02\0\0\0\0\0\0\0", 12)},
+        {"ETH_INTF0_NAME", "wan0", std::string("wan0") + std::string(12, '\0')},
+        {"ETH_INTF0_NAME", "abcdefghijklmnopqrs", "abcdefghijklmnop"},
+        {"ETH_INTF0_NAME", "", std::string(16, '\0')},
+        {"MAC_ADDRESS", "00:11:22:33:44:55", "\x00\x11\x22\x33\x44\x55"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(scfg_update(r.key, r.text), SCFG_OK);
+        EXPECT_EQ(value_of(r.key), std::string(r.stored.data(), value_of(r.key).size()));
+    }
+    EXPECT_TRUE(log_lines().empty());
+}
+
+TEST_F(Access, DebugReportsOfUpdates)
+{
+    debug_level = 8;
+    EXPECT_EQ(scfg_update("DATAPATH_MODE", "1"), SCFG_OK);
+    EXPECT_TRUE(log_lines().empty());
+    EXPECT_EQ(scfg_update("DATAPATH_MODE", "7"), SCFG_OK);
+    EXPECT_EQ(log_lines(), lines{"<7>DATAPATH_MODE is inconsistent"});
+    EXPECT_EQ(scfg_update("DATAPATH_MODE", "7"), SCFG_OK);
+    EXPECT_TRUE(log_lines().empty());
+    EXPECT_EQ(scfg_update("CFG_ID_API_VERSION", "9,9"), SCFG_OK);
+    EXPECT_EQ(log_lines(), lines{"<7>API_VERSION is inconsistent"});
+
+    debug_level = 9;
+    EXPECT_EQ(scfg_update("DATAPATH_MODE", "8"), SCFG_OK);
+    EXPECT_EQ(log_lines(), (lines{"<7>DATAPATH_MODE is inconsistent",
+                                  "update: CFG_ID_DATAPATH_MODE = 0x08 "}));
+    debug_level = 1;
+    EXPECT_EQ(scfg_update("4", "8"), SCFG_OK);
+    EXPECT_EQ(log_lines(), lines{"update: CFG_ID_DATAPATH_MODE = 0x08 "});
+    EXPECT_EQ(scfg_update("NOPE", "8"), SCFG_ERROR);
+    EXPECT_EQ(log_lines(), lines{"<7>No such configure item:NOPE"});
+
+    debug_level = 2;
+    EXPECT_EQ(scfg_update("DATAPATH_MODE", "9"), SCFG_OK);
+    EXPECT_TRUE(log_lines().empty());
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// Shared test support: temporary folders and files, the module's state put back
+// between tests, and the kernel log as records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "module/params.h"
+#include "platform/host/faults.h"
+#include "platform/host/log_sink.h"
+#include "platform/host/module_state.h"
+
+namespace test_support {
+
+class temp_dir {
+public:
+    temp_dir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vuzarad-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    temp_dir(const temp_dir &) = delete;
+    temp_dir &operator=(const temp_dir &) = delete;
+    ~temp_dir() { std::filesystem::remove_all(path_); }
+
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline void write_file(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// One log record as "<level>text", the text without its final newline.
+inline std::string line_of(const host_log::record &r)
+{
+    std::string text = r.text;
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return r.level < 0 ? text : "<" + std::to_string(r.level) + ">" + text;
+}
+
+inline std::vector<std::string> log_lines()
+{
+    std::vector<std::string> lines;
+    for (const host_log::record &r : host_log::take())
+        lines.push_back(line_of(r));
+    return lines;
+}
+
+// Every test starts with the module unloaded, no faults and an empty log, and
+// leaves it so.
+class store_test : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+
+    static void reset()
+    {
+        host_module::unload_state();
+        host_faults::reset();
+        host_log::clear();
+    }
+
+    // Points scfg_file at `path` for the next start-up.
+    void use_file(const std::string &path)
+    {
+        file_path_ = path;
+        scfg_file = file_path_.data();
+    }
+
+    temp_dir dir_;
+
+private:
+    std::string file_path_;
+};
+
+} // namespace test_support
