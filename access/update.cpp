@@ -7,22 +7,33 @@
 #include "platform/kernel_lib.h"
 #include "vuzarad/scfg.h"
 
-uint32_t scfg_update(const char *key, const char *value)
+uint32_t scfg_parse_value(const char *key, const char *value, const cfg_item **item,
+                          uint8_t *scratch)
 {
     // Parsers write as many bytes as the text gives; the zeros behind them are what
     // fills a short value, and anything past the item's length is dropped.
-    uint8_t scratch[scfg_scratch_size];
-    memset(scratch, 0, sizeof(scratch));
+    memset(scratch, 0, scfg_scratch_size);
 
-    const cfg_item *item = lookup_config_item_by_id(key);
-    if (!item) {
+    const cfg_item *found = lookup_config_item_by_id(key);
+    if (!found) {
         scfg_log(SCFG_LOG_DEBUG, "No such configure item:%s\n", key);
         return SCFG_ERROR;
     }
-    if (item->parser(value, scratch) != 0) {
+    if (found->parser(value, scratch) != 0) {
         scfg_log(SCFG_LOG_WARNING, "ax-scfg: value of %s parse failed\n", key);
         return SCFG_PARSE_FAILED;
     }
+    *item = found;
+    return SCFG_OK;
+}
+
+uint32_t scfg_update(const char *key, const char *value)
+{
+    uint8_t scratch[scfg_scratch_size];
+    const cfg_item *item = nullptr;
+    const uint32_t status = scfg_parse_value(key, value, &item, scratch);
+    if (status != SCFG_OK)
+        return status;
     return scfg_update_by_item(item, scratch);
 }
 

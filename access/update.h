@@ -9,5 +9,10 @@
 // SCFG_ERROR (the key names no item) or SCFG_PARSE_FAILED (the text is refused);
 // a refused update changes nothing.
 uint32_t scfg_update(const char *key, const char *value);
+// The first half of scfg_update: resolves the key and parses the text into the
+// zero-filled scratch buffer (scfg_scratch_size bytes), with the same messages and
+// results.  On SCFG_OK *item is the item and its value lies at the scratch start.
+uint32_t scfg_parse_value(const char *key, const char *value, const cfg_item **item,
+                          uint8_t *scratch);
 // Stores the item's length of bytes from `bytes`, with the debug reports.  SCFG_OK.
 uint32_t scfg_update_by_item(const cfg_item *item, const void *bytes);

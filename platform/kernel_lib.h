@@ -14,6 +14,7 @@ char *strpbrk(const char *cs, const char *ct);
 char *strsep(char **s, const char *ct);
 int strcmp(const char *a, const char *b);
 void *memcpy(void *dst, const void *src, size_t n);
+void *memmove(void *dst, const void *src, size_t n);
 void *memset(void *s, int c, size_t n);
 int memcmp(const void *a, const void *b, size_t n);
 int sprintf(char *buf, const char *fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,69 @@
+#include "store/item_line.h"
+
+#include "codec/codec.h"
+#include "platform/kernel_lib.h"
+
+namespace {
+
+uint32_t string_length(const uint8_t *value, uint32_t length)
+{
+    uint32_t n = 0;
+    while (n < length && value[n] != 0)
+        ++n;
+    return n;
+}
+
+bool needs_quotes(const char *text)
+{
+    for (; *text; ++text)
+        if (*text == ' ' || *text == '\t' || *text == '\r')
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool string_value_is_writable(const uint8_t *value, uint32_t length)
+{
+    const uint32_t n = string_length(value, length);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t c = value[i];
+        if (c == '"' || c == '#' || c == '[' || c == ';' || c == '\n')
+            return false;
+    }
+    return true;
+}
+
+uint32_t compose_item_line(char *buffer, const cfg_item *item)
+{
+    const bool is_string = item->parser == parse_string;
+    if (is_string && !string_value_is_writable(item->value, item->length))
+        return 0;
+
+    const char *keyword = lookup_parser_name(item->parser);
+    char *value = buffer + scfg_line_value_offset;
+    if (!keyword ||
+        !cfg_item_sprintf(value, scfg_line_buffer_size - scfg_line_value_offset, item))
+        return 0;
+
+    const uint32_t value_length = strlen(value);
+    const bool quoted = is_string && needs_quotes(value);
+    // The head never reaches the value: 86 characters for every catalogue item.
+    const int head = sprintf(buffer, "%-15s %s%-60s = ", keyword, scfg_id_prefix, item->name);
+    const uint32_t tail = (quoted ? 2 : 0) + 2; // quotes, ';' and the newline
+    if (head <= 0 || static_cast<uint32_t>(head) > scfg_line_value_offset ||
+        head + value_length + tail + 1 > scfg_line_buffer_size)
+        return 0;
+
+    char *at = buffer + head;
+    if (quoted)
+        *at++ = '"';
+    memmove(at, value, value_length);
+    at += value_length;
+    if (quoted)
+        *at++ = '"';
+    *at++ = ';';
+    *at++ = '\n';
+    *at = '\0';
+    return static_cast<uint32_t>(at - buffer);
+}
