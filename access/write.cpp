@@ -1,0 +1,72 @@
+// The exported writes: the value is stored at once and then persisted in the
+// configuration file under g_scfg_mutex, so that it is applied again at the next
+// start.
+#include "access/update.h"
+#include "codec/codec.h"
+#include "module/lifecycle.h"
+#include "module/params.h"
+#include "platform/kernel_api.h"
+#include "platform/kernel_lib.h"
+#include "store/item_line.h"
+#include "store/rewrite.h"
+#include "vuzarad/scfg.h"
+
+namespace {
+
+// Holds a mutex of the OS abstraction layer for one scope.
+class mutex_hold {
+public:
+    explicit mutex_hold(ax_mutex_t mutex) : mutex_(mutex) { ax_mutex_lock(mutex_); }
+    mutex_hold(const mutex_hold &) = delete;
+    mutex_hold &operator=(const mutex_hold &) = delete;
+    ~mutex_hold() { ax_mutex_unlock(mutex_); }
+
+private:
+    ax_mutex_t mutex_;
+};
+
+} // namespace
+
+extern "C" uint32_t scfg_write(uint32_t, const char *scfg_id, int32_t len, const void *buf)
+{
+    const cfg_item *item = scfg_id && buf && len != 0 ? lookup_config_item_by_id(scfg_id)
+                                                       : nullptr;
+    // A length below the item's would make the store read past the caller's bytes.
+    if (!scfg_id || !buf || len == 0 ||
+        (item && static_cast<uint32_t>(len) < item->length)) {
+        scfg_log(SCFG_LOG_ERR, "scfg: scfg_id[%p], buf[%p], len=[%d]\n", scfg_id, buf, len);
+        return SCFG_PARAM;
+    }
+    if (!item)
+        return SCFG_PARAM;
+    // A text the configuration file cannot hold would make the file unloadable.
+    if (item->parser == parse_string &&
+        !string_value_is_writable(static_cast<const uint8_t *>(buf), item->length))
+        return SCFG_PARAM;
+
+    (void)scfg_update_by_item(item, buf);
+
+    // Without the mutex, rewrites could overlap: the value stays in memory only.
+    if (!g_scfg_mutex) {
+        scfg_log(SCFG_LOG_WARNING,
+                 "ax-scfg: no scfg_mutex; CFG_ID_%s is kept in memory only\n", item->name);
+        return SCFG_OK;
+    }
+    const mutex_hold hold(g_scfg_mutex);
+    (void)write_scfg_file(scfg_file, item);
+    return SCFG_OK;
+}
+
+extern "C" uint32_t ax_scfg_write(uint16_t dev_id, const char *scfg_id, int32_t len,
+                                  const void *buf)
+{
+    return scfg_write(dev_id, scfg_id, len, buf);
+}
+
+extern "C" uint32_t ax_device_config_tlv_set(uint16_t dev_id, const ax_device_config_tlv_t *tlv)
+{
+    if (!tlv || tlv->type >= scfg_item_count)
+        return SCFG_PARAM;
+    return scfg_write(dev_id, ax_cfg_id[tlv->type].name, static_cast<int32_t>(tlv->len),
+                      tlv->value);
+}

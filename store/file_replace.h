@@ -1,0 +1,23 @@
+// Replacing a file's whole content so that a crash or power cut at any moment leaves
+// either the complete old content or the complete new one: the new content goes to
+// a temporary file beside it, is flushed to storage, and is renamed over the file;
+// then the directory is flushed so the rename itself is durable.
+#pragma once
+
+#include <cstdint>
+
+struct file_piece {
+    const void *bytes;
+    uint32_t count;
+};
+
+// The temporary file's name: the path with this suffix.  It is never read as
+// configuration, and a leftover one is removed by the next replacement.
+inline constexpr const char scfg_temp_suffix[] = ".tmp";
+
+// Writes the pieces, in order, as the new content of `path`, giving the new file the
+// permission bits `mode`.  True when the new content is in place; false when the
+// file still holds its old content (nothing of the attempt is left behind, as far as
+// the file system lets the layer remove it).
+[[nodiscard]] bool replace_file_content(const char *path, const file_piece *pieces,
+                                        uint32_t piece_count, uint32_t mode);

@@ -1,0 +1,24 @@
+// Rewriting one item's line of the configuration file after a write.
+#pragma once
+
+#include <cstdint>
+
+#include "registry/cfg_item.h"
+
+// The item's line: the first line that the grammar accepts and whose name is
+// "CFG_ID_" and exactly the item's name.
+enum class item_line_scan { found, not_found, refused };
+
+// Walks the file's lines (the text is split and parsed in place, so it is spoilt
+// afterwards).  On `found`, *offset is the position of the line's first byte.
+[[nodiscard]] item_line_scan find_item_line(char *text, uint32_t size, const cfg_item *item,
+                                            uint32_t *offset);
+
+// Persists the item's current value in the file at `path`: its line replaced in
+// place, or appended when no line is the item's, or a new file holding the line
+// alone when there is no file.  The file is replaced whole and durably, and it is
+// left as it was when it exists but cannot be read whole, holds a line that the
+// grammar refuses before the item's line (anywhere, when none is the item's), or
+// cannot be replaced; a warning says so.  0, or SCFG_NO_MEMORY when the line buffer
+// was not obtained (the file is untouched).  Callers hold g_scfg_mutex.
+[[nodiscard]] int write_scfg_file(const char *path, const cfg_item *item);
