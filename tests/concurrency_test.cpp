@@ -1,0 +1,85 @@
+// Reads and writes from many threads: no torn value, and a file that holds what the
+// store holds.  Also run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "support/started_store.h"
+#include "vuzarad/scfg.h"
+
+namespace {
+
+using test_support::value_of;
+
+class Concurrency : public test_support::started_store {};
+
+// Every value written fills the item with one repeated byte, so a read that mixes
+// two writes shows two different bytes.
+bool uniform(const uint8_t *bytes, size_t n)
+{
+    for (size_t i = 1; i < n; ++i)
+        if (bytes[i] != bytes[0])
+            return false;
+    return true;
+}
+
+TEST_F(Concurrency, ReadsNeverSeeTornValues)
+{
+    start("# board\n");
+    host_log::set_record(false);
+    const char *items[] = {"MAC_ADDRESS", "FAKE_WAN_MC_VID", "CFG_ID_L3QM_EQ_CFG4_VALUES"};
+    const uint32_t lengths[] = {6, 64, 64};
+    std::atomic<bool> stop{false};
+    std::atomic<long> torn{0}, reads{0};
+
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 3; ++w)
+        threads.emplace_back([&, w] {
+            for (int round = 1; round <= 20; ++round)
+                for (int i = 0; i < 3; ++i) {
+                    uint8_t bytes[64];
+                    std::memset(bytes, (w * 64 + round) & 0xff, sizeof(bytes));
+                    EXPECT_EQ(scfg_write(0, items[i], 64, bytes), SCFG_OK);
+                }
+        });
+    for (int r = 0; r < 4; ++r)
+        threads.emplace_back([&, r] {
+            alignas(4) uint8_t record[8 + 64];
+            auto *tlv = reinterpret_cast<ax_device_config_tlv_t *>(record);
+            while (!stop.load()) {
+                for (int i = 0; i < 3; ++i) {
+                    uint8_t bytes[64];
+                    if (r % 2) {
+                        ASSERT_EQ(scfg_read(0, items[i], 64, bytes), SCFG_OK);
+                    } else {
+                        tlv->type = static_cast<uint32_t>(
+                            lookup_config_item_by_id(items[i]) - ax_cfg_id);
+                        ASSERT_EQ(ax_device_config_tlv_get(0, tlv), SCFG_OK);
+                        std::memcpy(bytes, tlv->value, tlv->len);
+                    }
+                    torn += !uniform(bytes, lengths[i]);
+                    ++reads;
+                }
+            }
+        });
+    for (int w = 0; w < 3; ++w)
+        threads[w].join();
+    stop = true;
+    for (size_t t = 3; t < threads.size(); ++t)
+        threads[t].join();
+    host_log::set_record(true);
+
+    EXPECT_EQ(torn.load(), 0) << "of " << reads.load() << " reads";
+    std::string held[3];
+    for (int i = 0; i < 3; ++i)
+        held[i] = value_of(items[i]);
+    // The file holds what the store holds: a fresh start gives the same values.
+    start_again();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(value_of(items[i]), held[i]) << items[i];
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// The rewrite of an item's line: replaced in place, appended, or a new file; every
+// other byte of the file kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include "support/started_store.h"
+#include "vuzarad/scfg.h"
+
+namespace {
+
+using namespace std::string_literals;
+using test_support::datapath_line;
+using test_support::log_lines;
+using test_support::value_of;
+using lines = std::vector<std::string>;
+
+const std::string L = datapath_line + "\n";
+const std::string battery = "INT CFG_ID_BATTERY_BACKUP = 0x2;";
+
+struct rewrite_case {
+    std::string before;
+    std::string after;
+};
+
+void PrintTo(const rewrite_case &c, std::ostream *os)
+{
+    *os << testing::PrintToString(c.before);
+}
+
+class Rewrite : public test_support::started_store,
+                public ::testing::WithParamInterface<rewrite_case> {};
+
+TEST_P(Rewrite, WritesTheFileByteForByte)
+{
+    const rewrite_case &c = GetParam();
+    start(c.before);
+    ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+    EXPECT_EQ(file(), c.after);
+    EXPECT_TRUE(log_lines().empty());
+    // Whatever the file held, the next start-up gives the written value, except where
+    // a later line sets the item again.
+    start_again();
+    if (c.before.find("= 5;") == std::string::npos)
+        EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Rewrite,
+    ::testing::Values(
+        rewrite_case{"", L}, rewrite_case{"\n", "\n" + L},
+        rewrite_case{battery + "\n", battery + "\n" + L},
+        rewrite_case{battery, battery + "\0"s + L}, rewrite_case{"   ", "   \0"s + L},
+        rewrite_case{"# comment", "# comment\0"s + L},
+        rewrite_case{battery + "\0"s, battery + "\0"s + L},
+        rewrite_case{battery + "\nCHAR CFG_ID_DATAPATH_MODE = 0x3; # keep me\n" + battery + "\n",
+                     battery + "\n" + datapath_line + " # keep me\n" + battery + "\n"},
+        rewrite_case{"  CHAR   CFG_ID_DATAPATH_MODE=0x3;   trailing text\n",
+                     datapath_line + "   trailing text\n"},
+        rewrite_case{battery + "\r\nCHAR CFG_ID_DATAPATH_MODE = 3;\r\n" + battery + "\r\n",
+                     battery + "\r\n" + datapath_line + "\r\n" + battery + "\r\n"},
+        rewrite_case{battery + "\nCHAR CFG_ID_DATAPATH_MODE = 3;", battery + "\n" + datapath_line},
+        rewrite_case{"[board]\n# comment\n\n\tCHAR CFG_ID_DATAPATH_MODE = 3;\n",
+                     "[board]\n# comment\n\n" + L},
+        rewrite_case{"INT CFG_ID_DATAPATH_MODE = 3;\n", L},
+        rewrite_case{"CHAR CFG_ID_DATAPATH_MODE = 3; CHAR CFG_ID_BATTERY_BACKUP = 4;\n",
+                     datapath_line + " CHAR CFG_ID_BATTERY_BACKUP = 4;\n"},
+        rewrite_case{"CHAR CFG_ID_DATAPATH_MODE = 3;\nCHAR CFG_ID_DATAPATH_MODE = 5;\n",
+                     L + "CHAR CFG_ID_DATAPATH_MODE = 5;\n"},
+        rewrite_case{"CHAR DATAPATH_MODE = 0x3;\n", "CHAR DATAPATH_MODE = 0x3;\n" + L},
+        rewrite_case{"CHAR 4 = 0x3;\n", "CHAR 4 = 0x3;\n" + L},
+        rewrite_case{"CHAR cfg_id_datapath_mode = 3;\n", "CHAR cfg_id_datapath_mode = 3;\n" + L},
+        rewrite_case{"\0\0CHAR CFG_ID_DATAPATH_MODE = 3;\n\0x\n"s,
+                     "\0\0"s + datapath_line + "\n\0x\n"s},
+        // A line the grammar refuses after the item's line does not stop the rewrite.
+        rewrite_case{"CHAR CFG_ID_DATAPATH_MODE = 3;\nno statement\n", L + "no statement\n"}));
+
+using RewriteFile = test_support::started_store;
+
+TEST_F(RewriteFile, NoFileGetsTheLineAloneOwnerOnly)
+{
+    start(nullptr);
+    ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+    EXPECT_EQ(file(), L);
+    EXPECT_EQ(log_lines(), (lines{"<6>Open file failed", "<6>Open file failed"}));
+    struct stat st {};
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    start_again();
+    EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
+}
+
+TEST_F(RewriteFile, ARewrittenFileKeepsItsMode)
+{
+    start(battery + "\n");
+    ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
+    ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+    struct stat st {};
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(RewriteFile, AFileWithARefusedLineBeforeTheItemIsLeftAlone)
+{
+    for (std::string content :
+         {"CHAR CFG_ID_WAN_PORT_ID = 5\nCHAR CFG_ID_DATAPATH_MODE = 3;\n"s,
+          "INT CFG_ID_BATTERY_BACKUP = 2;\nFLOAT X = 1;\n"s}) {
+        SCOPED_TRACE(content);
+        start(content);
+        ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+        EXPECT_EQ(file(), content);
+        lines logged = log_lines();
+        ASSERT_EQ(logged.size(), 2u);
+        EXPECT_EQ(logged[1], "<4>ax-scfg: " + path_ +
+                                 " holds a line that cannot be parsed; CFG_ID_DATAPATH_MODE is "
+                                 "kept in memory only");
+        EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
+    }
+}
+
+TEST_F(RewriteFile, AFileThatCannotBeReadWholeIsLeftAlone)
+{
+    const std::string content = battery + "\n";
+    for (int failing_read : {1, 2}) {
+        SCOPED_TRACE(failing_read);
+        start(content);
+        host_faults::short_read(failing_read);
+        ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+        EXPECT_EQ(file(), content);
+        lines logged = log_lines();
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged.back().find("cannot be read whole"), std::string::npos);
+        host_faults::reset();
+    }
+
+    // A folder in the file's place exists but cannot be read: never replaced.
+    start(nullptr);
+    std::filesystem::create_directory(path_);
+    ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+    EXPECT_TRUE(std::filesystem::is_directory(path_));
+    lines logged = log_lines();
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.back().find("cannot be read;"), std::string::npos);
+    std::filesystem::remove(path_);
+}
+
+TEST_F(RewriteFile, NoLineBufferLeavesTheFileAndKeepsTheValue)
+{
+    const std::string content = battery + "\n";
+    start(content);
+    host_faults::fail_nth(host_faults::call::allocation, 1);
+    ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+    EXPECT_EQ(file(), content);
+    EXPECT_TRUE(log_lines().empty());
+    EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
+}
+
+TEST_F(RewriteFile, AFailedReplacementLeavesTheOldFileAndNoTemporary)
+{
+    const std::string content = battery + "\n";
+    for (auto call : {host_faults::call::open, host_faults::call::write, host_faults::call::sync,
+                      host_faults::call::close, host_faults::call::rename}) {
+        start(content);
+        // The loads and the mode query open and close first; fail the temporary file.
+        host_faults::fail_nth(call, call == host_faults::call::open || call == host_faults::call::close ? 4 : 1);
+        ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+        EXPECT_EQ(file(), content);
+        EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+        lines logged = log_lines();
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged.back().find("cannot be rewritten"), std::string::npos) << logged.back();
+        host_faults::reset();
+    }
+}
+
+TEST_F(RewriteFile, ALeftoverTemporaryIsNeitherReadNorKept)
+{
+    test_support::write_file(path_ + ".tmp", "CHAR CFG_ID_DATAPATH_MODE = 9;\n");
+    start(battery + "\n");
+    EXPECT_EQ(value_of("DATAPATH_MODE"), "\x01");
+    ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+    EXPECT_EQ(file(), battery + "\n" + L);
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+}
+
+TEST_F(RewriteFile, StringValuesRoundTrip)
+{
+    start(nullptr);
+    struct row {
+        std::string value;
+        std::string text_in_file;
+    } rows[] = {
+        {"eth0", " = eth0;"},
+        {"a b", " = \"a b\";"},
+        {"\ttab\r", " = \"\ttab\r\";"},
+        {"{x}\x80\xff", " = {x}\x80\xff;"},
+        {"", " = ;"},
+        {"sixteen chars!!!", " = \"sixteen chars!!!\";"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.value);
+        uint8_t bytes[16] = {};
+        std::memcpy(bytes, r.value.data(), r.value.size());
+        ASSERT_EQ(scfg_write(0, "ETH_INTF0_NAME", 16, bytes), SCFG_OK);
+        EXPECT_NE(file().find("CFG_ID_ETH_INTF0_NAME" + std::string(46, ' ') + r.text_in_file),
+                  std::string::npos);
+        start_again();
+        EXPECT_EQ(value_of("ETH_INTF0_NAME"), std::string(reinterpret_cast<char *>(bytes), 16));
+    }
+}
+
+TEST_F(RewriteFile, StringValuesTheFileCannotHoldAreRefused)
+{
+    start("STRING CFG_ID_ETH_INTF0_NAME = lan0;\n");
+    const std::string before = file();
+    for (std::string value : {"a\"b", "a#b", "a[b", "a;b", "a\nb"}) {
+        SCOPED_TRACE(value);
+        uint8_t bytes[16] = {};
+        std::memcpy(bytes, value.data(), value.size());
+        EXPECT_EQ(scfg_write(0, "ETH_INTF0_NAME", 16, bytes), SCFG_PARAM);
+        EXPECT_EQ(value_of("ETH_INTF0_NAME"), "lan0" + std::string(12, '\0'));
+        EXPECT_EQ(file(), before);
+    }
+    // Bytes behind the text's NUL are not part of it.
+    uint8_t bytes[16] = {'o', 'k', 0, ';'};
+    EXPECT_EQ(scfg_write(0, "ETH_INTF0_NAME", 16, bytes), SCFG_OK);
+}
+
+TEST_F(RewriteFile, WritesOfTwoItemsAreBothAppliedAfterAReload)
+{
+    start(battery + "\n");
+    ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+    const uint8_t mac[6] = {0xa0, 0xb1, 0xc2, 0x01, 0x7f, 0x80};
+    ASSERT_EQ(scfg_write(0, "CFG_ID_MAC_ADDRESS", 6, mac), SCFG_OK);
+    const std::string content = file();
+    const size_t datapath = content.find("CFG_ID_DATAPATH_MODE");
+    const size_t mac_line = content.find("CFG_ID_MAC_ADDRESS");
+    ASSERT_NE(datapath, std::string::npos);
+    ASSERT_NE(mac_line, std::string::npos);
+    EXPECT_LT(datapath, mac_line);
+    EXPECT_NE(content.find(" = a0:b1:c2:01:7f:80;\n"), std::string::npos);
+    start_again();
+    EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
+    EXPECT_EQ(value_of("MAC_ADDRESS"), "\xa0\xb1\xc2\x01\x7f\x80");
+    EXPECT_EQ(value_of("BATTERY_BACKUP")[0], '\x02');
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// A store started on a configuration file in a temporary folder, as the module
+// starts on the board.
+#pragma once
+
+#include <string>
+
+#include "module/lifecycle.h"
+#include "registry/cfg_item.h"
+#include "support/store_fixture.h"
+
+namespace test_support {
+
+inline std::string value_of(const char *key)
+{
+    const cfg_item *item = lookup_config_item_by_id(key);
+    return std::string(reinterpret_cast<const char *>(item->value), item->length);
+}
+
+// The rewrite's line for DATAPATH_MODE holding 7, without its newline.
+inline const std::string datapath_line =
+    "CHAR" + std::string(11, ' ') + " CFG_ID_DATAPATH_MODE" + std::string(47, ' ') + " = 0x07;";
+
+class started_store : public store_test {
+protected:
+    void SetUp() override
+    {
+        store_test::SetUp();
+        path_ = dir_.file("scfg.txt");
+        use_file(path_);
+    }
+    void TearDown() override
+    {
+        stop();
+        store_test::TearDown();
+    }
+
+    // Starts on `content` as the file (none: no file); the start-up log is dropped.
+    void start(const std::string *content)
+    {
+        if (content)
+            write_file(path_, *content);
+        start_again();
+    }
+    void start(const std::string &content) { start(&content); }
+    void start_again()
+    {
+        stop();
+        host_module::unload_state();
+        use_file(path_);
+        (void)scfg_init();
+        running_ = true;
+        host_log::clear();
+    }
+    void stop()
+    {
+        if (running_)
+            scfg_exit();
+        running_ = false;
+    }
+
+    uint32_t write_datapath_mode(uint8_t value)
+    {
+        return scfg_write(0, "DATAPATH_MODE", 1, &value);
+    }
+
+    std::string file() const { return read_file(path_); }
+
+    std::string path_;
+    bool running_ = false;
+};
+
+} // namespace test_support
