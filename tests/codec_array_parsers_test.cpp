@@ -12,14 +12,12 @@
 #include "support/store_fixture.h"
 #include "vuzarad/scfg.h"
 
-namespace
-{
+namespace {
 
 constexpr uint8_t untouched = 0xEE;
 
-class CodecArrays : public test_support::store_test
-{
-  protected:
+class CodecArrays : public test_support::store_test {
+protected:
     void SetUp() override
     {
         store_test::SetUp();
@@ -48,7 +46,7 @@ class CodecArrays : public test_support::store_test
         return true;
     }
 
-  private:
+private:
     decltype(host_faults::live_allocations()) live_{};
 };
 

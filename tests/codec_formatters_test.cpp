@@ -8,8 +8,7 @@
 
 #include "codec/codec.h"
 
-namespace
-{
+namespace {
 
 std::vector<uint8_t> words(std::initializer_list<uint32_t> values)
 {

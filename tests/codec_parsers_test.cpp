@@ -10,8 +10,7 @@
 #include "codec/codec.h"
 #include "support/store_fixture.h"
 
-namespace
-{
+namespace {
 
 constexpr uint8_t untouched = 0xEE;
 
@@ -21,10 +20,7 @@ constexpr uint8_t untouched = 0xEE;
 struct scratch {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(scfg_scratch_size, untouched);
 
-    uint8_t *get()
-    {
-        return bytes.data();
-    }
+    uint8_t *get() { return bytes.data(); }
     // The bytes from `from` up to the first marker byte.
     std::vector<uint8_t> written(size_t from = 0) const
     {
@@ -53,9 +49,8 @@ std::string printable(const char *text)
 }
 
 // Parsers print nothing, whatever they are given: the caller reports a refusal.
-class CodecParsers : public test_support::store_test
-{
-  protected:
+class CodecParsers : public test_support::store_test {
+protected:
     void TearDown() override
     {
         EXPECT_TRUE(host_log::take().empty());
@@ -135,7 +130,8 @@ TEST_F(CodecParsers, StringCopiesTheTextWithoutItsNul)
         SCOPED_TRACE(text);
         scratch out;
         ASSERT_EQ(parse_string(text, out.get()), 0);
-        EXPECT_EQ(std::string(out.written().begin(), out.written().end()), text);
+        const std::vector<uint8_t> written = out.written();
+        EXPECT_EQ(std::string(written.begin(), written.end()), text);
         EXPECT_TRUE(out.untouched_from(std::strlen(text)));
     }
 

@@ -10,8 +10,7 @@
 #include "codec/codec.h"
 #include "support/store_fixture.h"
 
-namespace
-{
+namespace {
 
 struct sample {
     std::string text;      // as a configuration file may hold it
@@ -112,9 +111,8 @@ std::vector<uint8_t> applied(cfg_parser parser, const std::string &text, uint32_
     return {scratch.begin(), scratch.begin() + length};
 }
 
-template <typename T> class CodecRoundTrip : public test_support::store_test
-{
-  protected:
+template <typename T> class CodecRoundTrip : public test_support::store_test {
+protected:
     void SetUp() override
     {
         store_test::SetUp();

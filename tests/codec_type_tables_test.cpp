@@ -9,8 +9,7 @@
 #include "codec/codec.h"
 #include "support/store_fixture.h"
 
-namespace
-{
+namespace {
 
 using test_support::log_lines;
 using lines = std::vector<std::string>;
@@ -20,9 +19,8 @@ int foreign_parser(const char *, void *)
     return 0;
 }
 
-class CodecTables : public test_support::store_test
-{
-  protected:
+class CodecTables : public test_support::store_test {
+protected:
     void SetUp() override
     {
         store_test::SetUp();

@@ -8,8 +8,7 @@
 
 #include "platform/kernel_api.h"
 
-namespace
-{
+namespace {
 
 // A refused conversion reports its error and leaves the result as it was.
 struct number_case {
