@@ -4,16 +4,12 @@
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
 
-namespace
-{
+namespace {
 
 // The parser's private copy of the text (kstrdup), freed on every way out.
-class text_copy
-{
-  public:
-    explicit text_copy(const char *text) : copy_(scfg_kstrdup(text))
-    {
-    }
+class text_copy {
+public:
+    explicit text_copy(const char *text) : copy_(scfg_kstrdup(text)) {}
     text_copy(const text_copy &) = delete;
     text_copy &operator=(const text_copy &) = delete;
     ~text_copy()
@@ -22,16 +18,10 @@ class text_copy
             kfree(copy_);
     }
 
-    explicit operator bool() const
-    {
-        return copy_ != nullptr;
-    }
-    char *get() const
-    {
-        return copy_;
-    }
+    explicit operator bool() const { return copy_ != nullptr; }
+    char *get() const { return copy_; }
 
-  private:
+private:
     char *copy_;
 };
 

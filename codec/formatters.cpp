@@ -6,8 +6,7 @@
 
 static_assert(sizeof(unsigned int) == 4, "an INT is one 32-bit word");
 
-namespace
-{
+namespace {
 
 unsigned int word_at(const uint8_t *bytes)
 {

@@ -3,8 +3,7 @@
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
 
-namespace
-{
+namespace {
 
 // The trace shows the records it is given, which are often copies of a table row
 // (a snapshot of the value): a secret is recognised by the row itself or by the

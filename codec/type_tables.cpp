@@ -20,8 +20,7 @@ constexpr show_pair show_pairs[scfg_type_count] = {
     {parse_int_array, scfg_show_int_array},
 };
 
-namespace
-{
+namespace {
 
 constexpr bool begins_with(const char *text, const char *prefix)
 {

@@ -6,8 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 // The kernel's white space: the C locale's six and the Latin-1 no-break space.
 bool is_kernel_space(char c)
