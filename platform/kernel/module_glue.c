@@ -1,0 +1,50 @@
+/*
+ * The module frame of vuzarad.ko: what the kernel's module loader sees.  The
+ * start-up, shutdown, parameters and the six operations live in the C++ core;
+ * this file only declares them to the kernel.  Exports stay here, in C, so that
+ * genksyms gives each of them a version CRC from its C prototype.
+ */
+#include <linux/export.h>
+#include <linux/init.h>
+#include <linux/module.h>
+#include <linux/moduleparam.h>
+
+#include <vuzarad/scfg.h>
+
+/* Defined by the core (module/lifecycle.cpp, module/params.cpp). */
+int scfg_init(void);
+void scfg_exit(void);
+extern char *scfg_file;
+extern int debug_level;
+
+/*
+ * module_init makes init_module an alias of its function, which must therefore be
+ * defined in this file.
+ */
+static int __init vuzarad_init(void)
+{
+	return scfg_init();
+}
+
+static void __exit vuzarad_exit(void)
+{
+	scfg_exit();
+}
+
+module_init(vuzarad_init);
+module_exit(vuzarad_exit);
+
+module_param(scfg_file, charp, 0);
+MODULE_PARM_DESC(scfg_file, "scfg customerized file");
+module_param(debug_level, int, 0);
+MODULE_PARM_DESC(debug_level, "scfg debug level");
+
+EXPORT_SYMBOL(scfg_read);
+EXPORT_SYMBOL(ax_scfg_read);
+EXPORT_SYMBOL(ax_device_config_tlv_get);
+EXPORT_SYMBOL(scfg_write);
+EXPORT_SYMBOL(ax_scfg_write);
+EXPORT_SYMBOL(ax_device_config_tlv_set);
+
+MODULE_DESCRIPTION("startup configuration store");
+MODULE_LICENSE("GPL");

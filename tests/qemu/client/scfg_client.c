@@ -1,0 +1,170 @@
+/*
+ * A driver that uses the store: at its init it calls the six exported operations
+ * and prints each call and its result on one line.  A call that the host tool can
+ * make is printed as that tool's command after "$ " and its result as the tool's
+ * standard output, so that the boot test can replay the command on the host and
+ * compare; the rest (missing references) are printed as C calls.
+ *
+ *   phase=1: reads of every key form, a short read, TLV reads, a write, a TLV
+ *            write, refused arguments.
+ *   phase=2: reads of what phase 1 wrote, after the store was loaded again.
+ */
+#include <linux/init.h>
+#include <linux/kernel.h>
+#include <linux/module.h>
+#include <linux/moduleparam.h>
+#include <linux/printk.h>
+#include <linux/string.h>
+
+#include <vuzarad/scfg.h>
+
+static int phase = 1;
+module_param(phase, int, 0);
+MODULE_PARM_DESC(phase, "1: calls of the first start, 2: reads after the second start");
+
+/* Room for the largest item, and then some: reads with generous lengths. */
+static u8 buf[SCFG_MAX_ITEM_LEN * 2];
+
+/* The TLV record with room for the largest value. */
+static union {
+	struct ax_device_config_tlv tlv;
+	u8 bytes[sizeof(struct ax_device_config_tlv) + SCFG_MAX_ITEM_LEN];
+} record;
+
+static void print_status_and_bytes(const char *command, u32 status, const u8 *bytes,
+				   u32 count)
+{
+	/* Two hex digits a byte, as the host tool prints them. */
+	static char hex[SCFG_MAX_ITEM_LEN * 2 + 1];
+
+	if (status != SCFG_OK || !count) {
+		pr_info("scfg-client: $ %s => %u\n", command, status);
+		return;
+	}
+	bin2hex(hex, bytes, count)[0] = '\0';
+	pr_info("scfg-client: $ %s => %u %s\n", command, status, hex);
+}
+
+/*
+ * A read of `key` into an area of `len` bytes; `item_len` is the item's length,
+ * the count that a successful read writes (asking the store for it would print).
+ */
+static void read_key(u32 dev_id, const char *key, s32 len, u32 item_len)
+{
+	char command[96];
+	u32 status;
+
+	memset(buf, 0, sizeof(buf));
+	status = dev_id > 0xffff ? scfg_read(dev_id, key, len, buf)
+				 : ax_scfg_read(dev_id, key, len, buf);
+	snprintf(command, sizeof(command), "read %s %d", key, len);
+	print_status_and_bytes(command, status, buf, item_len);
+}
+
+static void tlv_get(u32 type)
+{
+	char command[48], hex[SCFG_MAX_ITEM_LEN * 2 + 1];
+	u32 status;
+
+	memset(&record, 0, sizeof(record));
+	record.tlv.type = type;
+	status = ax_device_config_tlv_get(7, &record.tlv);
+	snprintf(command, sizeof(command), "tlv-get %u", type);
+	if (status != SCFG_OK || record.tlv.len > SCFG_MAX_ITEM_LEN) {
+		pr_info("scfg-client: $ %s => %u\n", command, status);
+		return;
+	}
+	bin2hex(hex, record.tlv.value, record.tlv.len)[0] = '\0';
+	pr_info("scfg-client: $ %s => %u %u %s\n", command, status, record.tlv.len, hex);
+}
+
+static void write_key(u32 dev_id, const char *key, const u8 *bytes, s32 len)
+{
+	char hex[SCFG_MAX_ITEM_LEN * 2 + 1];
+	u32 status;
+
+	status = dev_id > 0xffff ? scfg_write(dev_id, key, len, bytes)
+				 : ax_scfg_write(dev_id, key, len, bytes);
+	bin2hex(hex, bytes, len)[0] = '\0';
+	pr_info("scfg-client: $ write %s %s => %u\n", key, hex, status);
+}
+
+static void tlv_set(u32 type, const u8 *bytes, u32 len)
+{
+	char hex[SCFG_MAX_ITEM_LEN * 2 + 1];
+	u32 status;
+
+	memset(&record, 0, sizeof(record));
+	record.tlv.type = type;
+	record.tlv.len = len;
+	memcpy(record.tlv.value, bytes, len);
+	status = ax_device_config_tlv_set(0x8001, &record.tlv);
+	bin2hex(hex, bytes, len)[0] = '\0';
+	pr_info("scfg-client: $ tlv-set %u %u %s => %u\n", type, len, hex, status);
+}
+
+static void first_start_calls(void)
+{
+	static const u8 customer_bit[4] = { 0x78, 0x56, 0x34, 0x12 };
+	static const u8 intf0_name[16] = "lan0";
+	static const u8 short_mac[2] = { 0x00, 0x11 };
+
+	/* Every key form, the device identifier ignored in both widths. */
+	read_key(0, "MAC_ADDRESS", 64, 6);
+	read_key(0xdeadbeef, "CFG_ID_DATAPATH_MODE", 4, 1);
+	read_key(3, "1", 4, 4);
+	read_key(0, "CFG_ID_API_VERSION", -1, 2);
+	/* Refused reads: too short, zero, no such item. */
+	read_key(0, "MAC_ADDRESS", 3, 6);
+	read_key(0, "MAC_ADDRESS", 0, 6);
+	read_key(0, "NOPE", 4, 0);
+	tlv_get(1);
+	tlv_get(472);
+	tlv_get(581);
+
+	write_key(0x10000, "CFG_ID_CUSTOMER_BIT", customer_bit, sizeof(customer_bit));
+	read_key(0, "CUSTOMER_BIT", 4, 4);
+	tlv_set(12, intf0_name, sizeof(intf0_name));
+	tlv_get(12);
+	write_key(0, "MAC_ADDRESS", short_mac, sizeof(short_mac));
+	tlv_set(581, short_mac, sizeof(short_mac));
+
+	/* Missing references, which the host tool cannot pass. */
+	pr_info("scfg-client: scfg_read(0, NULL, 4, buf) => %u\n", scfg_read(0, NULL, 4, buf));
+	pr_info("scfg-client: ax_scfg_read(0, \"MAC_ADDRESS\", 6, NULL) => %u\n",
+		ax_scfg_read(0, "MAC_ADDRESS", 6, NULL));
+	pr_info("scfg-client: ax_device_config_tlv_get(0, NULL) => %u\n",
+		ax_device_config_tlv_get(0, NULL));
+	pr_info("scfg-client: scfg_write(0, NULL, 4, buf) => %u\n", scfg_write(0, NULL, 4, buf));
+	pr_info("scfg-client: ax_scfg_write(0, \"MAC_ADDRESS\", 6, NULL) => %u\n",
+		ax_scfg_write(0, "MAC_ADDRESS", 6, NULL));
+	pr_info("scfg-client: ax_device_config_tlv_set(0, NULL) => %u\n",
+		ax_device_config_tlv_set(0, NULL));
+}
+
+static void second_start_calls(void)
+{
+	read_key(0, "CUSTOMER_BIT", 4, 4);
+	read_key(0, "ETH_INTF0_NAME", 16, 16);
+	read_key(0, "DATAPATH_MODE", 1, 1);
+}
+
+static int __init scfg_client_init(void)
+{
+	if (phase == 2)
+		second_start_calls();
+	else
+		first_start_calls();
+	pr_info("scfg-client: done\n");
+	return 0;
+}
+
+static void __exit scfg_client_exit(void)
+{
+}
+
+module_init(scfg_client_init);
+module_exit(scfg_client_exit);
+
+MODULE_DESCRIPTION("boot test client of the startup configuration store");
+MODULE_LICENSE("GPL");
