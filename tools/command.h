@@ -1,0 +1,46 @@
+// The tool's commands: each is a CLI11 subcommand with the operation it runs once
+// the store has started.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vuzarad/scfg.h"
+
+enum tool_exit : int {
+    exit_ok = 0,     // the operation gave SCFG_OK
+    exit_failed = 1, // another status, or the key names no item
+    exit_usage = 2,  // the command line is wrong; nothing was started
+};
+
+inline int exit_for(uint32_t status)
+{
+    return status == SCFG_OK ? exit_ok : exit_failed;
+}
+
+struct tool_command {
+    CLI::App *app;
+    // Runs between start-up and shutdown; gives the exit status.
+    std::function<int()> run;
+};
+using command_list = std::vector<tool_command>;
+
+// Adds one subcommand with its description and an example shown in its help.
+CLI::App *add_command(CLI::App &tool, command_list &commands, const std::string &name,
+                      const std::string &description, const std::string &example,
+                      std::function<int()> run);
+
+void add_access_commands(CLI::App &tool, command_list &commands);
+void add_tlv_commands(CLI::App &tool, command_list &commands);
+void add_catalogue_commands(CLI::App &tool, command_list &commands);
+void add_check_command(CLI::App &tool, command_list &commands);
+
+// Validators of the command-line forms: hexadecimal pairs, signed and unsigned
+// 32-bit decimals.
+extern const CLI::Validator hex_pairs;
+extern const CLI::Validator decimal_int32;
+extern const CLI::Validator decimal_uint32;

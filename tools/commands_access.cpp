@@ -1,0 +1,142 @@
+// Reading and writing items by key through the exported operations.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "access/update.h"
+#include "codec/codec.h"
+#include "command.h"
+#include "hex.h"
+#include "numbers.h"
+#include "registry/cfg_item.h"
+
+namespace {
+
+constexpr const char *key_help = "the item: its name, CFG_ID_ and its name, or its decimal id";
+
+struct read_args {
+    std::string key;
+    std::string len;
+};
+
+int run_read(const read_args &args)
+{
+    const int32_t len = args.len.empty() ? 64 : *parse_decimal_int32(args.len);
+    // Room for every item, whatever LEN says.
+    uint8_t area[SCFG_MAX_ITEM_LEN] = {};
+    const uint32_t status = ax_scfg_read(0, args.key.c_str(), len, area);
+    if (status != SCFG_OK) {
+        std::printf("%u\n", status);
+        return exit_for(status);
+    }
+    const cfg_item *item = lookup_config_item_by_id(args.key.c_str());
+    std::printf("0 %s\n", format_hex(area, item->length).c_str());
+    return exit_ok;
+}
+
+int run_get(const std::string &key)
+{
+    uint8_t area[SCFG_MAX_ITEM_LEN] = {};
+    const uint32_t status = ax_scfg_read(0, key.c_str(), sizeof(area), area);
+    const cfg_item *item = lookup_config_item_by_id(key.c_str());
+    if (status != SCFG_OK || !item) {
+        std::fprintf(stderr, "vuzarad: no item is named '%s'\n", key.c_str());
+        return exit_failed;
+    }
+    const cfg_item shown{item->name, area, item->parser, item->length};
+    char text[scfg_scratch_size];
+    if (!cfg_item_sprintf(text, sizeof(text), &shown))
+        return exit_failed;
+    std::printf("%s\n", text);
+    return exit_ok;
+}
+
+struct write_args {
+    std::string key;
+    std::string hex;
+    std::string len;
+};
+
+int run_write(const write_args &args)
+{
+    const std::vector<uint8_t> bytes = *parse_hex(args.hex);
+    const int32_t len =
+        args.len.empty() ? static_cast<int32_t>(bytes.size()) : *parse_decimal_int32(args.len);
+    // A write takes the item's length from the area whatever LEN says: the bytes
+    // given, then zeros, so that a short HEX is never read past.
+    std::vector<uint8_t> area(std::max<size_t>(bytes.size(), SCFG_MAX_ITEM_LEN));
+    std::copy(bytes.begin(), bytes.end(), area.begin());
+    const uint32_t status = ax_scfg_write(0, args.key.c_str(), len, area.data());
+    std::printf("%u\n", status);
+    return exit_for(status);
+}
+
+struct set_args {
+    std::string key;
+    std::string value;
+};
+
+int run_set(const set_args &args)
+{
+    uint8_t scratch[scfg_scratch_size];
+    const cfg_item *item = nullptr;
+    uint32_t status = scfg_parse_value(args.key.c_str(), args.value.c_str(), &item, scratch);
+    if (status == SCFG_OK)
+        status = ax_scfg_write(0, args.key.c_str(), static_cast<int32_t>(item->length), scratch);
+    std::printf("%u\n", status);
+    return exit_for(status);
+}
+
+} // namespace
+
+void add_access_commands(CLI::App &tool, command_list &commands)
+{
+    auto read = std::make_shared<read_args>();
+    CLI::App *app = add_command(
+        tool, commands, "read",
+        "Reads an item with ax_scfg_read(0, KEY, LEN, area): prints the status code and, "
+        "when it is 0, a blank and the item's bytes in lower-case hexadecimal.",
+        "vuzarad scfg_file=board.txt read API_VERSION        prints: 0 0107",
+        [read] { return run_read(*read); });
+    app->add_option("KEY", read->key, key_help)->required();
+    app->add_option("LEN", read->len,
+                    "the area's size given to the read, a signed 32-bit decimal (default 64)")
+        ->check(decimal_int32);
+
+    auto key = std::make_shared<std::string>();
+    app = add_command(tool, commands, "get",
+                      "Prints an item's value as text, in the form of its type "
+                      "(0x07, 0x00002004, {0x1,0x7}, 00:1a:7e:00:00:01, eth0).",
+                      "vuzarad scfg_file=board.txt get CFG_ID_ETH_INTF0_NAME   prints: eth0",
+                      [key] { return run_get(*key); });
+    app->add_option("KEY", *key, key_help)->required();
+
+    auto write = std::make_shared<write_args>();
+    app = add_command(
+        tool, commands, "write",
+        "Writes an item with ax_scfg_write(0, KEY, LEN, bytes) and prints the status code. "
+        "The value is stored and the item's line of the scfg_file file is rewritten.",
+        "vuzarad scfg_file=board.txt debug_level=1 write DATAPATH_MODE 07   prints: 0",
+        [write] { return run_write(*write); });
+    app->add_option("KEY", write->key, key_help)->required();
+    app->add_option("HEX", write->hex,
+                    "the bytes as hexadecimal pairs in either case, possibly empty (\"\")")
+        ->required()
+        ->check(hex_pairs);
+    app->add_option("LEN", write->len,
+                    "the length given to the write, a signed 32-bit decimal (default: the "
+                    "number of bytes in HEX)")
+        ->check(decimal_int32);
+
+    auto set = std::make_shared<set_args>();
+    app = add_command(
+        tool, commands, "set",
+        "Converts VALUE with the item's parser as a configuration value is converted "
+        "(status 1: no such item, 5: the value is refused), then writes the item's bytes "
+        "with ax_scfg_write; prints the status code. VALUE is the text the parser gets, as "
+        "in a device-tree property: arrays as 1,2 without braces, texts without quotes.",
+        "vuzarad scfg_file=board.txt set MAC_ADDRESS 00:11:22:33:44:55   prints: 0",
+        [set] { return run_set(*set); });
+    app->add_option("KEY", set->key, key_help)->required();
+    app->add_option("VALUE", set->value, "the value text")->required();
+}

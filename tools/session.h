@@ -1,0 +1,27 @@
+// One load of the module on the host: the device tree in place, start-up, and
+// shutdown when the session ends, with the kernel log on standard error.
+#pragma once
+
+#include <string>
+
+#include "module_params.h"
+
+class module_session {
+public:
+    // Prints every kernel message on standard error from now on.
+    module_session();
+    module_session(const module_session &) = delete;
+    module_session &operator=(const module_session &) = delete;
+    // Shuts the module down when it was started, and drops the device tree.
+    ~module_session();
+
+    // Gives the board this device tree; false when the blob cannot be loaded.
+    [[nodiscard]] bool load_device_tree(const std::string &path);
+    // The module loaded with these parameters: start-up.  `params` must outlive the
+    // session (the module keeps the path).
+    void start(module_parameters &params);
+
+private:
+    bool device_tree_ = false;
+    bool started_ = false;
+};
