@@ -1,0 +1,94 @@
+// Runs the built vuzarad tool as a user would: in a folder of its own, with its
+// standard output, standard error and exit status captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/store_fixture.h"
+
+namespace test_support {
+
+struct tool_result {
+    int status = -1; // the exit status; -1 when the tool did not exit normally
+    std::string out;
+    std::string err;
+
+    // Standard error as lines, without their line feeds.
+    std::vector<std::string> err_lines() const { return split(err); }
+    std::vector<std::string> out_lines() const { return split(out); }
+
+    static std::vector<std::string> split(const std::string &text)
+    {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+};
+
+// `vuzarad args...` run with `dir` as its working folder.
+inline tool_result run_tool(const std::string &dir, const std::vector<std::string> &args)
+{
+    temp_dir capture;
+    const std::string out_path = capture.file("stdout"), err_path = capture.file("stderr");
+    std::vector<std::string> words{VUZARAD_TOOL};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int none = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || none < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            dup2(none, 0) < 0 || chdir(dir.c_str()) != 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    tool_result result;
+    int wait_status = 0;
+    if (child > 0 && waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status))
+        result.status = WEXITSTATUS(wait_status);
+    result.out = read_file(out_path);
+    result.err = read_file(err_path);
+    return result;
+}
+
+// The compiled device-tree fixture tests/fixtures/<name>.dts.
+inline std::string fixture_dtb(const std::string &name)
+{
+    return std::string(VUZARAD_FIXTURES) + "/" + name + ".dtb";
+}
+
+// A temporary folder in which the tool runs; files are named relative to it.
+class tool_test : public ::testing::Test {
+protected:
+    tool_result run(const std::vector<std::string> &args) { return run_tool(dir_.path(), args); }
+    std::string path(const std::string &name) const { return dir_.file(name); }
+    void put(const std::string &name, const std::string &bytes) const
+    {
+        write_file(dir_.file(name), bytes);
+    }
+    std::string contents(const std::string &name) const { return read_file(dir_.file(name)); }
+
+    temp_dir dir_;
+};
+
+} // namespace test_support
