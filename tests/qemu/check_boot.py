@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""Checks the serial log of the kernel boot test.
+
+The guest's init (tests/qemu/init) prints the kernel log (dmesg -r), the
+configuration file after each phase, the module information and the leak
+checks.  This script checks that the kernel did not complain, that nothing was
+left allocated or open, and that the store behaved on the board exactly as the
+host tool does for the same file, device tree and calls: the same messages with
+the same levels in the same order (pointer values aside), the same results and
+the same bytes in the file.
+
+The client module prints every call that the host tool can make as that tool's
+command ("$ read MAC_ADDRESS 64 => 0 001122334455"); each is replayed with the
+host tool, in the same order and on a copy of the same file, so the host file
+follows the board's.  Calls the tool cannot make (missing references) are
+compared with tests/qemu/expected/refused-calls.log.
+"""
+
+import argparse
+import base64
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+BOARD_PATH = "/config/scfg.txt"
+# The two loads of the store and their debug_level (init passes the same).
+PHASES = (("phase1", 9), ("phase2", 10))
+STARTUP_DONE = "SCFG initialize done."
+EXIT_MESSAGE = (6, "scfg_module exit.")
+CLIENT = "scfg-client: "
+MARKER = "scfg-test: "
+USER_FACILITY = 1
+
+# The kernel's own notes on loading an unsigned out-of-tree module.
+KERNEL_NOTES = re.compile(
+    r"(loading out-of-tree module taints kernel\."
+    r"|module verification failed: signature and/or required key missing - tainting kernel)$"
+)
+# Anything the kernel says when something went wrong.
+KERNEL_TROUBLE = re.compile(
+    r"Oops|WARNING:|BUG[: ]|Call trace|Backtrace:|Unable to handle|Internal error"
+    r"|Modules linked in|UBSAN|refcount_t|corruption|Redzone|Poison overwritten"
+    r"|Object already free|left open|general protection|kernel panic",
+    re.IGNORECASE,
+)
+POINTERS = re.compile(r"\b(scfg_id|buf)\[[^\]]*\]")
+
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+        self.passed = 0
+
+    def expect(self, ok, what, detail=""):
+        if ok:
+            self.passed += 1
+        else:
+            self.failures.append(what + (("\n" + detail) if detail else ""))
+        return ok
+
+    def same_records(self, what, got, want):
+        if got == want:
+            self.passed += 1
+            return True
+        lines = [f"{what}: the kernel log differs from the host's"]
+        for i in range(max(len(got), len(want))):
+            g = show(got[i]) if i < len(got) else "(nothing)"
+            w = show(want[i]) if i < len(want) else "(nothing)"
+            lines.append(f"  {'  ' if g == w else '!='} board {g}")
+            if g != w:
+                lines.append(f"     host  {w}")
+        self.failures.append("\n".join(lines))
+        return False
+
+
+def show(record):
+    return f"<{record[0]}>{record[1]}"
+
+
+def normalise(text):
+    return POINTERS.sub(r"\1[*]", text)
+
+
+def parse_serial(text):
+    """The sections "=== BEGIN x" .. "=== END x" and the "=== key value" lines."""
+    sections, values, current = {}, {}, None
+    for line in text.replace("\r", "").split("\n"):
+        if line.startswith("=== BEGIN "):
+            current = line[len("=== BEGIN "):]
+            sections[current] = []
+        elif line.startswith("=== END "):
+            current = None
+        elif current is not None:
+            sections[current].append(line)
+        elif line.startswith("=== "):
+            key, _, value = line[4:].partition(": ") if ": " in line else line[4:].partition(" ")
+            values[key] = value.strip()
+    return sections, values
+
+
+def kernel_segments(dmesg_lines):
+    """The kernel's records after each marker of init, without the kernel's notes."""
+    segments, current = {}, None
+    for line in dmesg_lines:
+        m = re.match(r"<(\d+)>(.*)$", line)
+        if not m:
+            continue
+        prefix, text = int(m.group(1)), m.group(2)
+        if prefix >> 3 == USER_FACILITY and text.startswith(MARKER):
+            current = text[len(MARKER):]
+            segments[current] = []
+        elif current is not None and not KERNEL_NOTES.search(text):
+            segments[current].append((prefix & 7, normalise(text)))
+    return segments
+
+
+class HostTool:
+    """The host tool on one configuration file, which its writes change."""
+
+    def __init__(self, tool, dtb, work, config, default_level):
+        self.tool, self.dtb, self.default_level = tool, dtb, default_level
+        work.mkdir(parents=True, exist_ok=True)
+        self.file = work / "scfg.txt"
+        shutil.copyfile(config, self.file)
+
+    def run(self, debug_level, args):
+        cmd = [str(self.tool), f"scfg_file={self.file}", f"debug_level={debug_level}",
+               "--dtb", str(self.dtb)] + args
+        done = subprocess.run(cmd, capture_output=True, timeout=60)
+        records = []
+        for line in done.stderr.decode("latin-1").split("\n")[:-1]:
+            line = line.replace(str(self.file), BOARD_PATH)
+            m = re.match(r"<([0-7])>(.*)$", line)
+            # A message without a level gets the kernel's default level on the board.
+            records.append((int(m.group(1)), m.group(2)) if m else (self.default_level, line))
+        return done.stdout.decode("latin-1").strip(), [(l, normalise(t)) for l, t in records]
+
+    def startup_and_rest(self, records, what, checks):
+        """Splits one run's log into start-up and what followed it, before the exit."""
+        texts = [t for _, t in records]
+        if not checks.expect(STARTUP_DONE in texts and records[-1:] == [EXIT_MESSAGE],
+                             f"{what}: the host tool's log is not start-up, command, shutdown",
+                             "\n".join(show(r) for r in records)):
+            return records, []
+        done = texts.index(STARTUP_DONE) + 1
+        return records[:done], records[done:-1]
+
+
+def check_client(checks, phase, debug_level, records, host, refused):
+    """Each call's messages, then its result line; replayed on the host in order."""
+    pending = []
+    for record in records:
+        level, text = record
+        if not text.startswith(CLIENT):
+            pending.append(record)
+            continue
+        call = text[len(CLIENT):]
+        m = re.match(r"\$ (.*) => (.*)$", call)
+        if m:
+            out, host_records = host.run(debug_level, m.group(1).split(" "))
+            _, op = host.startup_and_rest(host_records, f"{phase} {m.group(1)}", checks)
+            checks.same_records(f"{phase}: {m.group(1)}", pending, op)
+            checks.expect(out == m.group(2), f"{phase}: {m.group(1)}: the board gave "
+                          f"'{m.group(2)}', the host tool '{out}'")
+        else:
+            chunk = []
+            while refused and not chunk[-1:] == [record]:
+                chunk.append(refused.pop(0))
+            checks.same_records(f"{phase}: {call}", pending + [record], chunk)
+        pending = []
+    checks.expect(not pending, f"{phase}: messages after the client's last call",
+                  "\n".join(show(r) for r in pending))
+
+
+def compare_with_host(checks, args, sections, segments, default_level):
+    """Both loads of the store, call by call, and the file after each."""
+    host = HostTool(args.tool, args.dtb, args.work, args.config, default_level)
+    refused = [(int(m.group(1)) & 7, normalise(m.group(2)))
+               for m in (re.match(r"<(\d+)>(.*)$", l)
+                         for l in (args.expected / "refused-calls.log").read_text().split("\n"))
+               if m]
+
+    for phase, debug_level in PHASES:
+        _, load_records = host.run(debug_level, ["load"])
+        startup, _ = host.startup_and_rest(load_records, f"{phase} load", checks)
+        checks.same_records(f"{phase}: start-up", segments.get(f"{phase} load", []), startup)
+        check_client(checks, phase, debug_level, segments.get(f"{phase} client", []),
+                     host, refused)
+        checks.same_records(f"{phase}: shutdown", segments.get(f"{phase} unload", []),
+                            [EXIT_MESSAGE])
+        board_file = base64.b64decode("".join(sections.get(f"{phase} file", [])))
+        host_file = host.file.read_bytes()
+        checks.expect(board_file == host_file,
+                      f"{phase}: the board's configuration file differs from the host's",
+                      f"board:\n{board_file.decode('latin-1')}\nhost:\n{host_file.decode('latin-1')}")
+    checks.expect(not refused, "refused calls expected but not made",
+                  "\n".join(show(r) for r in refused))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--serial", type=Path, required=True)
+    ap.add_argument("--config", type=Path, required=True)
+    ap.add_argument("--dtb", type=Path, required=True)
+    ap.add_argument("--tool", type=Path, required=True)
+    ap.add_argument("--work", type=Path, required=True)
+    ap.add_argument("--expected", type=Path, required=True)
+    args = ap.parse_args()
+
+    checks = Checks()
+    sections, values = parse_serial(args.serial.read_text(encoding="latin-1"))
+    dmesg = sections.get("dmesg", [])
+    checks.expect(bool(dmesg), "the guest printed no kernel log")
+
+    trouble = [line for line in dmesg if KERNEL_TROUBLE.search(line)]
+    checks.expect(not trouble, "the kernel reported trouble", "\n".join(trouble))
+
+    modinfo = "\n".join(sections.get("modinfo", []))
+    for field in ("name: vuzarad", "license:\\s+GPL",
+                  "parm:\\s+scfg_file:scfg customerized file$", "parmtype: scfg_file:charp$",
+                  "parm:\\s+debug_level:scfg debug level$", "parmtype: debug_level:int$"):
+        checks.expect(re.search(field, modinfo, re.M) is not None,
+                      f"modinfo shows no '{field}'", modinfo)
+
+    # The slab debugger saw the store's mutex while it was loaded (so it sees the
+    # modules' allocations at all), and nothing else was left behind.
+    held = "\n".join(sections.get("held ax_osal loaded", []))
+    checks.expect(re.search(r"^\s*1 ax_mutex_init\+", held, re.M) is not None,
+                  "the leak check saw no mutex of the loaded store", held)
+    for key in ("held vuzarad", "held ax_osal loaded", "held ax_osal unloaded"):
+        checks.expect(values.get(key) == "0", f"{key}: {values.get(key)} allocation sites",
+                      "\n".join(sections.get(key, [])))
+    # With that umask a file created as 0664 would come out 0644 unless the layer
+    # gives it its exact mode.
+    checks.expect(values.get("umask") == "0022", f"init's umask is {values.get('umask')}")
+    checks.expect(values.get("config") == "664 scfg.txt",
+                  f"/config after the writes: '{values.get('config')}' "
+                  "(the file keeps its mode 664; no temporary file is left)")
+
+    printk = values.get("printk", "").split()
+    default_level = int(printk[1]) if len(printk) > 1 else 4
+    segments = kernel_segments(dmesg)
+
+    checks.expect(segments.get("end") == [], "messages after the last unload",
+                  "\n".join(show(r) for r in segments.get("end", [])))
+    if checks.expect(args.tool.exists(), f"no host tool at {args.tool}"):
+        compare_with_host(checks, args, sections, segments, default_level)
+
+    for failure in checks.failures:
+        print(f"FAIL: {failure}", file=sys.stderr)
+    print(f"boot test: {checks.passed} passed, {len(checks.failures)} failed")
+    return 1 if checks.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
