@@ -1,0 +1,170 @@
+#include "platform/host/faults.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+#include "platform/host/fault_points.h"
+
+namespace host_faults {
+namespace {
+
+constexpr size_t kind_count = static_cast<size_t>(call::mutex_init) + 1;
+
+size_t index_of(call c)
+{
+    return static_cast<size_t>(c);
+}
+
+// The operations that a power loss stops.
+bool needs_power(call c)
+{
+    switch (c) {
+    case call::open:
+    case call::write:
+    case call::sync:
+    case call::close:
+    case call::rename:
+    case call::sync_dir:
+    case call::unlink: return true;
+    default: return false;
+    }
+}
+
+// Armed faults, under state_mutex.  Call numbers are absolute: the count of calls
+// of that kind since the last reset that the failing call will have.
+struct armed_faults {
+    std::vector<unsigned> fail_at[kind_count];
+    bool fail_every[kind_count] = {};
+    std::vector<unsigned> short_at;
+    bool cut_pending = false;
+    uint64_t bytes_to_cut = 0;
+    bool power_off = false;
+};
+
+std::atomic<unsigned> call_counts[kind_count];
+std::atomic<unsigned long> blocks_made{0};
+std::atomic<long> blocks_live{0};
+
+// Set while anything is armed, so that unfaulted calls take no lock.
+std::atomic<bool> anything_armed{false};
+std::mutex state_mutex;
+armed_faults armed;
+
+// Removes `number` from `numbers`; whether it was there.
+bool take(std::vector<unsigned> &numbers, unsigned number)
+{
+    const auto found = std::find(numbers.begin(), numbers.end(), number);
+    if (found == numbers.end())
+        return false;
+    numbers.erase(found);
+    return true;
+}
+
+} // namespace
+
+void fail_nth(call c, unsigned n)
+{
+    if (n == 0)
+        return;
+    const std::lock_guard<std::mutex> hold(state_mutex);
+    armed.fail_at[index_of(c)].push_back(call_counts[index_of(c)].load() + n);
+    anything_armed = true;
+}
+
+void fail_all(call c)
+{
+    const std::lock_guard<std::mutex> hold(state_mutex);
+    armed.fail_every[index_of(c)] = true;
+    anything_armed = true;
+}
+
+void short_read(unsigned n)
+{
+    if (n == 0)
+        return;
+    const std::lock_guard<std::mutex> hold(state_mutex);
+    armed.short_at.push_back(call_counts[index_of(call::read)].load() + n);
+    anything_armed = true;
+}
+
+void power_cut_after(uint64_t bytes)
+{
+    const std::lock_guard<std::mutex> hold(state_mutex);
+    armed.cut_pending = true;
+    armed.bytes_to_cut = bytes;
+    anything_armed = true;
+}
+
+void reset()
+{
+    const std::lock_guard<std::mutex> hold(state_mutex);
+    armed = armed_faults{};
+    anything_armed = false;
+    for (std::atomic<unsigned> &count : call_counts)
+        count = 0;
+    blocks_made = 0;
+}
+
+unsigned calls(call c)
+{
+    return call_counts[index_of(c)].load();
+}
+
+unsigned long allocations()
+{
+    return blocks_made.load();
+}
+
+long live_allocations()
+{
+    return blocks_live.load();
+}
+
+outcome enter(call c)
+{
+    const unsigned number = call_counts[index_of(c)].fetch_add(1) + 1;
+    if (!anything_armed.load())
+        return outcome::proceed;
+
+    const std::lock_guard<std::mutex> hold(state_mutex);
+    const bool fails_nth = take(armed.fail_at[index_of(c)], number);
+    if ((armed.power_off && needs_power(c)) || armed.fail_every[index_of(c)] || fails_nth)
+        return outcome::fail;
+    if (c == call::read && take(armed.short_at, number))
+        return outcome::shorten;
+    return outcome::proceed;
+}
+
+write_allowance allow_write(uint32_t count)
+{
+    if (!anything_armed.load() || count == 0)
+        return {count, false};
+
+    const std::lock_guard<std::mutex> hold(state_mutex);
+    if (!armed.cut_pending)
+        return {count, false};
+    if (count < armed.bytes_to_cut) {
+        armed.bytes_to_cut -= count;
+        return {count, false};
+    }
+    const auto bytes = static_cast<uint32_t>(armed.bytes_to_cut);
+    armed.cut_pending = false;
+    armed.power_off = true;
+    return {bytes, true};
+}
+
+void note_allocated()
+{
+    ++blocks_made;
+    ++blocks_live;
+}
+
+void note_released()
+{
+    --blocks_live;
+}
+
+} // namespace host_faults

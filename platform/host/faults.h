@@ -1,0 +1,61 @@
+// Fault injection and allocation counters of the host platform, for tests.
+//
+// Every call of the kinds below counts, whether it succeeds or fails.  An armed
+// fault makes a call fail the way the board's layer reports failure: an
+// allocation gives none, a file operation gives -1 (a failed close still releases
+// its handle, as close(2) does), a failed mutex creation gives -1 and stores no
+// handle.  The state is shared by all threads.
+#pragma once
+
+#include <cstdint>
+
+namespace host_faults {
+
+enum class call {
+    allocation, // scfg_kmalloc, scfg_kstrdup, ax_malloc
+    open,       // ax_file_open
+    read,       // ax_file_read
+    write,      // ax_file_write
+    sync,       // ax_file_sync
+    close,      // ax_file_close
+    rename,     // ax_file_rename
+    sync_dir,   // ax_file_sync_dir
+    unlink,     // ax_file_unlink
+    mutex_init, // ax_mutex_init
+};
+
+// The n-th call of kind `c` from now (1-based) fails; n = 0 arms nothing.  Several
+// calls of one kind can be armed.
+void fail_nth(call c, unsigned n);
+
+// Every call of kind `c` fails from now until reset().
+void fail_all(call c);
+
+// The n-th read from now (1-based) reads one byte less than it was asked for and
+// gives that count; a read of 0 bytes so struck gives -1.
+void short_read(unsigned n);
+
+// A power loss during a rewrite: once `bytes` more bytes have been written in
+// total, the power goes.  The write that reaches or crosses the cut writes the bytes
+// up to it and gives -1 (with bytes = 0, the next write of at least one byte writes
+// nothing); from then on every open, write, sync, close, rename, sync_dir and
+// unlink fails until reset().  A write of 0 bytes never reaches a cut.
+void power_cut_after(uint64_t bytes);
+
+// Clears every armed fault, the power cut and every counter except
+// live_allocations().
+void reset();
+
+// Calls of kind `c` since the last reset(), failed ones included.
+unsigned calls(call c);
+
+// Blocks obtained from scfg_kmalloc, scfg_kstrdup and ax_malloc since the last
+// reset() (failed attempts excluded).
+unsigned long allocations();
+
+// Those blocks not yet released with kfree or ax_free, over the whole run.  The
+// platform's own bookkeeping (a mutex of ax_mutex_init, the device tree, the log)
+// is not counted, so this measures the store's buffers alone.
+long live_allocations();
+
+} // namespace host_faults
