@@ -45,6 +45,8 @@ KERNEL_TROUBLE = re.compile(
     r"|Object already free|left open|general protection|kernel panic",
     re.IGNORECASE,
 )
+EXPORTS = sorted(["scfg_read", "ax_scfg_read", "ax_device_config_tlv_get",
+                  "scfg_write", "ax_scfg_write", "ax_device_config_tlv_set"])
 POINTERS = re.compile(r"\b(scfg_id|buf)\[[^\]]*\]")
 
 
@@ -157,6 +159,11 @@ def check_client(checks, phase, debug_level, records, host, refused):
             pending.append(record)
             continue
         call = text[len(CLIENT):]
+        if call == "done":
+            checks.expect(not pending and record == records[-1],
+                          f"{phase}: messages around the client's end",
+                          "\n".join(show(r) for r in pending + records[records.index(record):]))
+            return
         m = re.match(r"\$ (.*) => (.*)$", call)
         if m:
             out, host_records = host.run(debug_level, m.group(1).split(" "))
@@ -170,7 +177,7 @@ def check_client(checks, phase, debug_level, records, host, refused):
                 chunk.append(refused.pop(0))
             checks.same_records(f"{phase}: {call}", pending + [record], chunk)
         pending = []
-    checks.expect(not pending, f"{phase}: messages after the client's last call",
+    checks.expect(False, f"{phase}: the client did not finish",
                   "\n".join(show(r) for r in pending))
 
 
@@ -207,6 +214,8 @@ def main():
     ap.add_argument("--tool", type=Path, required=True)
     ap.add_argument("--work", type=Path, required=True)
     ap.add_argument("--expected", type=Path, required=True)
+    ap.add_argument("--module", type=Path, required=True, help="vuzarad.ko")
+    ap.add_argument("--nm", default="arm-linux-gnueabihf-nm")
     args = ap.parse_args()
 
     checks = Checks()
@@ -216,6 +225,11 @@ def main():
 
     trouble = [line for line in dmesg if KERNEL_TROUBLE.search(line)]
     checks.expect(not trouble, "the kernel reported trouble", "\n".join(trouble))
+
+    symbols = subprocess.run([args.nm, str(args.module)], capture_output=True, text=True,
+                             check=True).stdout
+    exports = sorted(re.findall(r" __ksymtab_(\S+)$", symbols, re.M))
+    checks.expect(exports == EXPORTS, f"vuzarad.ko exports {exports}, not {EXPORTS}")
 
     modinfo = "\n".join(sections.get("modinfo", []))
     for field in ("name: vuzarad", "license:\\s+GPL",
@@ -250,7 +264,7 @@ def main():
 
     for failure in checks.failures:
         print(f"FAIL: {failure}", file=sys.stderr)
-    print(f"boot test: {checks.passed} passed, {len(checks.failures)} failed")
+    print(f"boot-test: {checks.passed} passed, {len(checks.failures)} failed")
     return 1 if checks.failures else 0
 
 
