@@ -151,6 +151,8 @@ TEST_F(CodecArrays, MoreElementsThanTheScratchBufferHoldsAreRefusedUnwritten)
     const std::string ints = elements(scfg_scratch_size / 4 + 1, "1");
     EXPECT_EQ(parse_int_array(ints.c_str(), out_.data()), -1);
     EXPECT_TRUE(untouched_from(0));
+    // Refused before the copy is made.
+    EXPECT_EQ(host_faults::calls(host_faults::call::allocation), 0u);
 }
 
 TEST_F(CodecArrays, NoMemoryForTheCopyRefusesAndLeaksNothing)
