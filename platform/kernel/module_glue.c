@@ -23,12 +23,12 @@ extern int debug_level;
  */
 static int __init vuzarad_init(void)
 {
-	return scfg_init();
+    return scfg_init();
 }
 
 static void __exit vuzarad_exit(void)
 {
-	scfg_exit();
+    scfg_exit();
 }
 
 module_init(vuzarad_init);

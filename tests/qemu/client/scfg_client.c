@@ -27,22 +27,21 @@ static u8 buf[SCFG_MAX_ITEM_LEN * 2];
 
 /* The TLV record with room for the largest value. */
 static union {
-	struct ax_device_config_tlv tlv;
-	u8 bytes[sizeof(struct ax_device_config_tlv) + SCFG_MAX_ITEM_LEN];
+    struct ax_device_config_tlv tlv;
+    u8 bytes[sizeof(struct ax_device_config_tlv) + SCFG_MAX_ITEM_LEN];
 } record;
 
-static void print_status_and_bytes(const char *command, u32 status, const u8 *bytes,
-				   u32 count)
+static void print_status_and_bytes(const char *command, u32 status, const u8 *bytes, u32 count)
 {
-	/* Two hex digits a byte, as the host tool prints them. */
-	static char hex[SCFG_MAX_ITEM_LEN * 2 + 1];
+    /* Two hex digits a byte, as the host tool prints them. */
+    static char hex[SCFG_MAX_ITEM_LEN * 2 + 1];
 
-	if (status != SCFG_OK || !count) {
-		pr_info("scfg-client: $ %s => %u\n", command, status);
-		return;
-	}
-	bin2hex(hex, bytes, count)[0] = '\0';
-	pr_info("scfg-client: $ %s => %u %s\n", command, status, hex);
+    if (status != SCFG_OK || !count) {
+        pr_info("scfg-client: $ %s => %u\n", command, status);
+        return;
+    }
+    bin2hex(hex, bytes, count)[0] = '\0';
+    pr_info("scfg-client: $ %s => %u %s\n", command, status, hex);
 }
 
 /*
@@ -51,112 +50,112 @@ static void print_status_and_bytes(const char *command, u32 status, const u8 *by
  */
 static void read_key(u32 dev_id, const char *key, s32 len, u32 item_len)
 {
-	char command[96];
-	u32 status;
+    char command[96];
+    u32 status;
 
-	memset(buf, 0, sizeof(buf));
-	status = dev_id > 0xffff ? scfg_read(dev_id, key, len, buf)
-				 : ax_scfg_read(dev_id, key, len, buf);
-	snprintf(command, sizeof(command), "read %s %d", key, len);
-	print_status_and_bytes(command, status, buf, item_len);
+    memset(buf, 0, sizeof(buf));
+    status =
+        dev_id > 0xffff ? scfg_read(dev_id, key, len, buf) : ax_scfg_read(dev_id, key, len, buf);
+    snprintf(command, sizeof(command), "read %s %d", key, len);
+    print_status_and_bytes(command, status, buf, item_len);
 }
 
 static void tlv_get(u32 type)
 {
-	char command[48], hex[SCFG_MAX_ITEM_LEN * 2 + 1];
-	u32 status;
+    char command[48], hex[SCFG_MAX_ITEM_LEN * 2 + 1];
+    u32 status;
 
-	memset(&record, 0, sizeof(record));
-	record.tlv.type = type;
-	status = ax_device_config_tlv_get(7, &record.tlv);
-	snprintf(command, sizeof(command), "tlv-get %u", type);
-	if (status != SCFG_OK || record.tlv.len > SCFG_MAX_ITEM_LEN) {
-		pr_info("scfg-client: $ %s => %u\n", command, status);
-		return;
-	}
-	bin2hex(hex, record.tlv.value, record.tlv.len)[0] = '\0';
-	pr_info("scfg-client: $ %s => %u %u %s\n", command, status, record.tlv.len, hex);
+    memset(&record, 0, sizeof(record));
+    record.tlv.type = type;
+    status = ax_device_config_tlv_get(7, &record.tlv);
+    snprintf(command, sizeof(command), "tlv-get %u", type);
+    if (status != SCFG_OK || record.tlv.len > SCFG_MAX_ITEM_LEN) {
+        pr_info("scfg-client: $ %s => %u\n", command, status);
+        return;
+    }
+    bin2hex(hex, record.tlv.value, record.tlv.len)[0] = '\0';
+    pr_info("scfg-client: $ %s => %u %u %s\n", command, status, record.tlv.len, hex);
 }
 
 static void write_key(u32 dev_id, const char *key, const u8 *bytes, s32 len)
 {
-	char hex[SCFG_MAX_ITEM_LEN * 2 + 1];
-	u32 status;
+    char hex[SCFG_MAX_ITEM_LEN * 2 + 1];
+    u32 status;
 
-	status = dev_id > 0xffff ? scfg_write(dev_id, key, len, bytes)
-				 : ax_scfg_write(dev_id, key, len, bytes);
-	bin2hex(hex, bytes, len)[0] = '\0';
-	pr_info("scfg-client: $ write %s %s => %u\n", key, hex, status);
+    status = dev_id > 0xffff ? scfg_write(dev_id, key, len, bytes)
+                             : ax_scfg_write(dev_id, key, len, bytes);
+    bin2hex(hex, bytes, len)[0] = '\0';
+    pr_info("scfg-client: $ write %s %s => %u\n", key, hex, status);
 }
 
 static void tlv_set(u32 type, const u8 *bytes, u32 len)
 {
-	char hex[SCFG_MAX_ITEM_LEN * 2 + 1];
-	u32 status;
+    char hex[SCFG_MAX_ITEM_LEN * 2 + 1];
+    u32 status;
 
-	memset(&record, 0, sizeof(record));
-	record.tlv.type = type;
-	record.tlv.len = len;
-	memcpy(record.tlv.value, bytes, len);
-	status = ax_device_config_tlv_set(0x8001, &record.tlv);
-	bin2hex(hex, bytes, len)[0] = '\0';
-	pr_info("scfg-client: $ tlv-set %u %u %s => %u\n", type, len, hex, status);
+    memset(&record, 0, sizeof(record));
+    record.tlv.type = type;
+    record.tlv.len = len;
+    memcpy(record.tlv.value, bytes, len);
+    status = ax_device_config_tlv_set(0x8001, &record.tlv);
+    bin2hex(hex, bytes, len)[0] = '\0';
+    pr_info("scfg-client: $ tlv-set %u %u %s => %u\n", type, len, hex, status);
 }
 
 static void first_start_calls(void)
 {
-	static const u8 customer_bit[4] = { 0x78, 0x56, 0x34, 0x12 };
-	static const u8 intf0_name[16] = "lan0";
-	static const u8 short_mac[2] = { 0x00, 0x11 };
+    static const u8 customer_bit[4] = {0x78, 0x56, 0x34, 0x12};
+    static const u8 intf0_name[16] = "lan0";
+    static const u8 short_mac[2] = {0x00, 0x11};
 
-	/* Every key form, the device identifier ignored in both widths. */
-	read_key(0, "MAC_ADDRESS", 64, 6);
-	read_key(0xdeadbeef, "CFG_ID_DATAPATH_MODE", 4, 1);
-	read_key(3, "1", 4, 4);
-	read_key(0, "CFG_ID_API_VERSION", -1, 2);
-	/* Refused reads: too short, zero, no such item. */
-	read_key(0, "MAC_ADDRESS", 3, 6);
-	read_key(0, "MAC_ADDRESS", 0, 6);
-	read_key(0, "NOPE", 4, 0);
-	tlv_get(1);
-	tlv_get(472);
-	tlv_get(581);
+    /* Every key form, the device identifier ignored in both widths. */
+    read_key(0, "MAC_ADDRESS", 64, 6);
+    read_key(0xdeadbeef, "CFG_ID_DATAPATH_MODE", 4, 1);
+    read_key(3, "1", 4, 4);
+    read_key(0, "CFG_ID_API_VERSION", -1, 2);
+    /* Refused reads: too short, zero, no such item. */
+    read_key(0, "MAC_ADDRESS", 3, 6);
+    read_key(0, "MAC_ADDRESS", 0, 6);
+    read_key(0, "NOPE", 4, 0);
+    tlv_get(1);
+    tlv_get(472);
+    tlv_get(581);
 
-	write_key(0x10000, "CFG_ID_CUSTOMER_BIT", customer_bit, sizeof(customer_bit));
-	read_key(0, "CUSTOMER_BIT", 4, 4);
-	tlv_set(12, intf0_name, sizeof(intf0_name));
-	tlv_get(12);
-	write_key(0, "MAC_ADDRESS", short_mac, sizeof(short_mac));
-	tlv_set(581, short_mac, sizeof(short_mac));
+    write_key(0x10000, "CFG_ID_CUSTOMER_BIT", customer_bit, sizeof(customer_bit));
+    read_key(0, "CUSTOMER_BIT", 4, 4);
+    tlv_set(12, intf0_name, sizeof(intf0_name));
+    tlv_get(12);
+    write_key(0, "MAC_ADDRESS", short_mac, sizeof(short_mac));
+    tlv_set(581, short_mac, sizeof(short_mac));
 
-	/* Missing references, which the host tool cannot pass. */
-	pr_info("scfg-client: scfg_read(0, NULL, 4, buf) => %u\n", scfg_read(0, NULL, 4, buf));
-	pr_info("scfg-client: ax_scfg_read(0, \"MAC_ADDRESS\", 6, NULL) => %u\n",
-		ax_scfg_read(0, "MAC_ADDRESS", 6, NULL));
-	pr_info("scfg-client: ax_device_config_tlv_get(0, NULL) => %u\n",
-		ax_device_config_tlv_get(0, NULL));
-	pr_info("scfg-client: scfg_write(0, NULL, 4, buf) => %u\n", scfg_write(0, NULL, 4, buf));
-	pr_info("scfg-client: ax_scfg_write(0, \"MAC_ADDRESS\", 6, NULL) => %u\n",
-		ax_scfg_write(0, "MAC_ADDRESS", 6, NULL));
-	pr_info("scfg-client: ax_device_config_tlv_set(0, NULL) => %u\n",
-		ax_device_config_tlv_set(0, NULL));
+    /* Missing references, which the host tool cannot pass. */
+    pr_info("scfg-client: scfg_read(0, NULL, 4, buf) => %u\n", scfg_read(0, NULL, 4, buf));
+    pr_info("scfg-client: ax_scfg_read(0, \"MAC_ADDRESS\", 6, NULL) => %u\n",
+            ax_scfg_read(0, "MAC_ADDRESS", 6, NULL));
+    pr_info("scfg-client: ax_device_config_tlv_get(0, NULL) => %u\n",
+            ax_device_config_tlv_get(0, NULL));
+    pr_info("scfg-client: scfg_write(0, NULL, 4, buf) => %u\n", scfg_write(0, NULL, 4, buf));
+    pr_info("scfg-client: ax_scfg_write(0, \"MAC_ADDRESS\", 6, NULL) => %u\n",
+            ax_scfg_write(0, "MAC_ADDRESS", 6, NULL));
+    pr_info("scfg-client: ax_device_config_tlv_set(0, NULL) => %u\n",
+            ax_device_config_tlv_set(0, NULL));
 }
 
 static void second_start_calls(void)
 {
-	read_key(0, "CUSTOMER_BIT", 4, 4);
-	read_key(0, "ETH_INTF0_NAME", 16, 16);
-	read_key(0, "DATAPATH_MODE", 1, 1);
+    read_key(0, "CUSTOMER_BIT", 4, 4);
+    read_key(0, "ETH_INTF0_NAME", 16, 16);
+    read_key(0, "DATAPATH_MODE", 1, 1);
 }
 
 static int __init scfg_client_init(void)
 {
-	if (phase == 2)
-		second_start_calls();
-	else
-		first_start_calls();
-	pr_info("scfg-client: done\n");
-	return 0;
+    if (phase == 2)
+        second_start_calls();
+    else
+        first_start_calls();
+    pr_info("scfg-client: done\n");
+    return 0;
 }
 
 static void __exit scfg_client_exit(void)
