@@ -87,12 +87,12 @@ TEST_F(ToolAccess, ReadOfLengthZeroLogsTheError)
 
 TEST_F(ToolAccess, ReadTraceFollowsDebugLevel)
 {
-    const tool_result r = run({"debug_level=2", "read", "API_VERSION"});
+    const tool_result r = on_board({"debug_level=2", "read", "API_VERSION"});
     EXPECT_EQ(r.out, "0 0107\n");
     EXPECT_EQ(r.err_lines(),
-              (lines{"<6>SCFG initialize start.", "<6>Open file failed",
-                     "<6>load /config/scfg.txt failed", "<6>SCFG initialize done.",
-                     "read: CFG_ID_API_VERSION = {0x1,0x7} ", "<6>scfg_module exit."}));
+              (lines{"<6>SCFG initialize start.", "<6>Open file failed", "<6>load board.txt failed",
+                     "<6>SCFG initialize done.", "read: CFG_ID_API_VERSION = {0x1,0x7} ",
+                     "<6>scfg_module exit."}));
 }
 
 TEST_F(ToolAccess, GetPrintsTheFormatterText)

@@ -90,7 +90,7 @@ TEST_F(ToolDump, DumpGivenBackAsTheFileReproducesEveryValue)
     const std::string dtb = fixture_dtb("tool_round_trip");
     const tool_result first = run({"scfg_file=none.txt", "--dtb", dtb, "dump"});
     ASSERT_EQ(first.status, 0) << first.err;
-    const tool_result defaults = run({"dump"});
+    const tool_result defaults = run({"scfg_file=none.txt", "dump"});
     ASSERT_NE(first.out, defaults.out);
 
     put("dump.txt", first.out);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,8 @@ TEST_F(ToolUsage, KernelLogOfStartupAndShutdownGoesToStandardError)
 
 TEST_F(ToolUsage, ScfgFileDefaultsToTheBoardPath)
 {
+    if (std::filesystem::exists("/config/scfg.txt"))
+        GTEST_SKIP() << "this machine has a /config/scfg.txt";
     const tool_result r = run({"load"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("<6>load /config/scfg.txt failed\n"), std::string::npos) << r.err;
@@ -127,7 +130,8 @@ TEST_F(ToolUsage, DebugLevelTakesTheKernelIntForms)
         {"-0", false}, {"010", false}, {"1", false},
     };
     for (const level_case &c : accepted) {
-        const tool_result r = run({"debug_level=" + c.text, "read", "API_VERSION"});
+        const tool_result r =
+            run({"scfg_file=none.txt", "debug_level=" + c.text, "read", "API_VERSION"});
         EXPECT_EQ(r.status, 0) << c.text << r.err;
         EXPECT_EQ(r.out, "0 0107\n") << c.text;
         EXPECT_EQ(r.err.find(trace) != std::string::npos, c.traces) << c.text << r.err;

@@ -115,7 +115,7 @@ void add_access_commands(CLI::App &tool, command_list &commands)
     app = add_command(
         tool, commands, "write",
         "Writes an item with ax_scfg_write(0, KEY, LEN, bytes) and prints the status code. "
-        "The value is stored and the item's line of the scfg_file file is rewritten.",
+        "The value is stored, and the item's line in the file that scfg_file names is rewritten.",
         "vuzarad scfg_file=board.txt debug_level=1 write DATAPATH_MODE 07   prints: 0",
         [write] { return run_write(*write); });
     app->add_option("KEY", write->key, key_help)->required();

@@ -36,9 +36,27 @@ constexpr const char *footer =
     "  vuzarad scfg_file=board.txt debug_level=1 write DATAPATH_MODE 07\n"
     "Run vuzarad COMMAND --help for each command, with an example.";
 
+// The reason on one line: control characters of the words it quotes are escaped.
+std::string one_line(const std::string &text)
+{
+    std::string line;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n')
+            line += "\\n";
+        else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", byte);
+            line += escaped;
+        } else
+            line += c;
+    }
+    return line;
+}
+
 int usage_error(const std::string &reason)
 {
-    std::fprintf(stderr, "vuzarad: %s (see vuzarad --help)\n", reason.c_str());
+    std::fprintf(stderr, "vuzarad: %s (see vuzarad --help)\n", one_line(reason).c_str());
     return exit_usage;
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/store_fixture.h"
+#include "store_fixture.h"
 
 namespace test_support {
 
