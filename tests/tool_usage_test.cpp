@@ -104,6 +104,28 @@ TEST_F(ToolUsage, ScfgFileDefaultsToTheBoardPath)
     EXPECT_NE(r.err.find("<6>load /config/scfg.txt failed\n"), std::string::npos) << r.err;
 }
 
+// The loader's text parameter takes at most 1024 characters.
+TEST_F(ToolUsage, ScfgFileTakesUpTo1024Characters)
+{
+    const std::string longest(1024, 'f');
+    const tool_result taken = run({"scfg_file=" + longest, "load"});
+    EXPECT_EQ(taken.status, 0);
+    EXPECT_NE(taken.err.find("<6>load " + longest + " failed\n"), std::string::npos);
+    const tool_result refused = run({"scfg_file=" + longest + "f", "load"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err_lines().size(), 1u) << refused.err;
+    EXPECT_NE(refused.err.find("scfg_file"), std::string::npos) << refused.err;
+}
+
+TEST_F(ToolUsage, ResultsThatCannotBeWrittenFail)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const tool_result r = test_support::run_tool(dir_.path(), {"list"}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("vuzarad: the results could not be written"), std::string::npos) << r.err;
+}
+
 TEST_F(ToolUsage, LaterParameterWordsWin)
 {
     put("a.txt", "CHAR CFG_ID_DATAPATH_MODE = 3;\n");

@@ -110,7 +110,11 @@ int main(int argc, char **argv)
     if (dtb_option->count() > 0 && !session.load_device_tree(dtb))
         return usage_error("'" + dtb + "' is not a device-tree blob that can be loaded");
     session.start(params);
-    const int code = chosen->run();
-    std::fflush(stdout);
+    int code = chosen->run();
+    // Results that did not reach standard output are no success (a full disk).
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "vuzarad: the results could not be written to standard output\n");
+        code = exit_failed;
+    }
     return code;
 }

@@ -39,11 +39,14 @@ struct tool_result {
     }
 };
 
-// `vuzarad args...` run with `dir` as its working folder.
-inline tool_result run_tool(const std::string &dir, const std::vector<std::string> &args)
+// `vuzarad args...` run with `dir` as its working folder; its standard output goes
+// to `stdout_to` instead when that is given (and is then not captured).
+inline tool_result run_tool(const std::string &dir, const std::vector<std::string> &args,
+                            const std::string &stdout_to = "")
 {
     temp_dir capture;
-    const std::string out_path = capture.file("stdout"), err_path = capture.file("stderr");
+    const std::string out_path = stdout_to.empty() ? capture.file("stdout") : stdout_to;
+    const std::string err_path = capture.file("stderr");
     std::vector<std::string> words{VUZARAD_TOOL};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;
@@ -66,7 +69,8 @@ inline tool_result run_tool(const std::string &dir, const std::vector<std::strin
     int wait_status = 0;
     if (child > 0 && waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status))
         result.status = WEXITSTATUS(wait_status);
-    result.out = read_file(out_path);
+    if (stdout_to.empty())
+        result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
 }
