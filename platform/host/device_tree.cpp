@@ -26,8 +26,8 @@ struct property {
 // A node of the loaded tree: its place in the blob and its property list.
 struct device_node {
     int offset;
-    std::string name;              // the value of its "name" property, up to a NUL
-    std::string synthetic_name;    // that value with its NUL, when the kernel adds it
+    std::string name;           // the value of its "name" property, up to a NUL
+    std::string synthetic_name; // that value with its NUL, when the kernel adds it
     std::vector<property> properties;
 };
 
@@ -149,8 +149,7 @@ int resolve_alias(const void *fdt, const char *alias, size_t length)
         int value_length = 0;
         const auto *value = static_cast<const char *>(
             fdt_getprop_by_offset(fdt, prop_offset, &name, &value_length));
-        if (!value || !name || std::strlen(name) != length ||
-            std::memcmp(name, alias, length) != 0)
+        if (!value || !name || std::strlen(name) != length || std::memcmp(name, alias, length) != 0)
             continue;
         if (value_length < 1 || !std::memchr(value, '\0', static_cast<size_t>(value_length)))
             return -1;

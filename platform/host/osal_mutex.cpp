@@ -11,8 +11,7 @@
 // The name and the flags are not used: a pthread mutex has neither.
 int32_t ax_mutex_init(ax_mutex_t *mutex, const char *, uint32_t)
 {
-    if (host_faults::enter(host_faults::call::mutex_init) == host_faults::outcome::fail ||
-        !mutex)
+    if (host_faults::enter(host_faults::call::mutex_init) == host_faults::outcome::fail || !mutex)
         return -1;
     auto *m = static_cast<pthread_mutex_t *>(std::malloc(sizeof(pthread_mutex_t)));
     if (!m)

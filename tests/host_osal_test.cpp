@@ -1,0 +1,373 @@
+// The OS abstraction layer over POSIX: flags, exact modes, whole reads, writes
+// that follow one another, the replacement calls, and the faults tests inject.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/host/faults.h"
+#include "platform/kernel_api.h"
+
+namespace {
+
+using host_faults::call;
+
+class HostOsal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host_faults::reset();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vuzarad-osal-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        host_faults::reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string path(const char *name) const { return dir_ + "/" + name; }
+
+    static void put(const std::string &file, const std::string &bytes)
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    static std::string content(const std::string &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    static unsigned mode_of(const std::string &file)
+    {
+        struct stat st {};
+        EXPECT_EQ(stat(file.c_str(), &st), 0);
+        return st.st_mode & 07777;
+    }
+    static bool is_open(int32_t handle) { return fcntl(handle, F_GETFD) != -1; }
+
+    std::string dir_;
+};
+
+// Restores the process's umask when the test ends.
+class umask_scope {
+public:
+    explicit umask_scope(mode_t mask) : old_(umask(mask)) {}
+    umask_scope(const umask_scope &) = delete;
+    umask_scope &operator=(const umask_scope &) = delete;
+    ~umask_scope() { umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+TEST_F(HostOsal, FlagsAreTheLayersOwn)
+{
+    const std::string file = path("f");
+    put(file, "old");
+
+    struct flag_case {
+        uint32_t flags;
+        bool opens, reads, writes;
+        const char *after; // the content after opening (and writing "new")
+    } cases[] = {
+        {AX_O_RDONLY, true, true, false, "old"},
+        {AX_O_WRONLY, true, false, true, "new"},
+        {AX_O_RDWR, true, true, true, "new"},
+        {AX_O_RDWR | AX_O_TRUNC, true, true, true, "new"},
+        {AX_O_RDWR | AX_O_CREAT | AX_O_TRUNC, true, true, true, "new"},
+        {AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL, false, false, false, "old"},
+        {3, false, false, false, "old"},                 // no such access mode
+        {AX_O_RDWR | 0x800, false, false, false, "old"}, // no such flag
+    };
+    for (const flag_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags);
+        put(file, "old");
+        const int32_t h = ax_file_open(file.c_str(), c.flags, 0644);
+        ASSERT_EQ(h != -1, c.opens);
+        if (h == -1)
+            continue;
+        EXPECT_GE(h, 0);
+        EXPECT_TRUE(fcntl(h, F_GETFD) & FD_CLOEXEC);
+        char bytes[8] = {};
+        EXPECT_EQ(ax_file_read(h, bytes, 3) != -1, c.reads);
+        EXPECT_EQ(ax_file_write(h, "new", 3) == 3, c.writes);
+        EXPECT_EQ(ax_file_close(h), 0);
+        EXPECT_EQ(content(file), c.after);
+    }
+    EXPECT_EQ(ax_file_open(path("missing").c_str(), AX_O_RDONLY, 0), -1);
+    EXPECT_EQ(ax_file_open(nullptr, AX_O_RDONLY, 0), -1);
+}
+
+TEST_F(HostOsal, ACreatedFileGetsExactlyItsModeWhateverTheUmask)
+{
+    int n = 0;
+    for (mode_t mask : {077, 022, 0}) {
+        umask_scope scope(mask);
+        for (uint32_t mode : {0600u, 0644u, 0751u})
+            for (uint32_t how :
+                 {AX_O_RDWR | AX_O_CREAT | AX_O_TRUNC, AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL}) {
+                const std::string file = path("new") + std::to_string(n++);
+                const int32_t h = ax_file_open(file.c_str(), how, mode);
+                ASSERT_NE(h, -1);
+                EXPECT_EQ(ax_file_mode(h), mode);
+                EXPECT_EQ(ax_file_close(h), 0);
+                EXPECT_EQ(mode_of(file), mode) << std::oct << mask << " " << how;
+            }
+    }
+
+    // Only a file this open created: an existing one keeps the mode it has.
+    umask_scope scope(022);
+    const std::string file = path("kept");
+    put(file, "x");
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    const int32_t h = ax_file_open(file.c_str(), AX_O_RDWR | AX_O_CREAT | AX_O_TRUNC, 0600);
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(ax_file_close(h), 0);
+    EXPECT_EQ(mode_of(file), 0640u);
+    EXPECT_EQ(content(file), "");
+}
+
+TEST_F(HostOsal, SizesBeyondThirtyTwoBitsCannotBeTold)
+{
+    const std::string file = path("f");
+    put(file, std::string("abc\0efg", 7));
+    int32_t h = ax_file_open(file.c_str(), AX_O_RDWR, 0);
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(ax_file_size(h), 7u);
+    ASSERT_EQ(ftruncate(h, 0xFFFFFFFEll), 0);
+    EXPECT_EQ(ax_file_size(h), 0xFFFFFFFEu);
+    ASSERT_EQ(ftruncate(h, 0x100000000ll), 0);
+    EXPECT_EQ(ax_file_size(h), 0xFFFFFFFFu);
+    EXPECT_EQ(ax_file_close(h), 0);
+    EXPECT_EQ(ax_file_size(h), 0xFFFFFFFFu); // no longer a handle
+}
+
+TEST_F(HostOsal, AReadIsWholeFromTheStart)
+{
+    const std::string file = path("f");
+    const int32_t h = ax_file_open(file.c_str(), AX_O_RDWR | AX_O_CREAT | AX_O_TRUNC, 0644);
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(ax_file_write(h, "abc", 3), 3);
+    EXPECT_EQ(ax_file_write(h, "", 0), 0);
+    EXPECT_EQ(ax_file_write(h, "defg", 4), 4); // follows the write before
+    char bytes[16] = {};
+    EXPECT_EQ(ax_file_read(h, bytes, 7), 7); // from the start, not the position
+    EXPECT_EQ(std::string(bytes, 7), "abcdefg");
+    EXPECT_EQ(ax_file_read(h, bytes, 16), 7); // the end of the file ends the read
+    EXPECT_EQ(ax_file_read(h, bytes, 0), 0);
+    EXPECT_EQ(ax_file_sync(h), 0);
+    EXPECT_EQ(ax_file_close(h), 0);
+    EXPECT_EQ(content(file), "abcdefg");
+
+    // A folder opens but cannot be read.
+    const int32_t d = ax_file_open(dir_.c_str(), AX_O_RDONLY, 0);
+    ASSERT_NE(d, -1);
+    EXPECT_EQ(ax_file_read(d, bytes, 1), -1);
+    EXPECT_EQ(ax_file_close(d), 0);
+}
+
+TEST_F(HostOsal, ShortAndFailedReads)
+{
+    const std::string file = path("f");
+    put(file, "abcdef");
+    const int32_t h = ax_file_open(file.c_str(), AX_O_RDONLY, 0);
+    ASSERT_NE(h, -1);
+    char bytes[8] = {};
+
+    host_faults::short_read(2);
+    host_faults::fail_nth(call::read, 3);
+    EXPECT_EQ(ax_file_read(h, bytes, 6), 6);
+    std::memset(bytes, 0, sizeof(bytes));
+    EXPECT_EQ(ax_file_read(h, bytes, 6), 5);
+    EXPECT_EQ(std::string(bytes, 6), std::string("abcde\0", 6));
+    EXPECT_EQ(ax_file_read(h, bytes, 6), -1);
+    EXPECT_EQ(ax_file_read(h, bytes, 6), 6);
+    EXPECT_EQ(host_faults::calls(call::read), 4u);
+
+    host_faults::short_read(1); // nothing to take a byte from: a failure
+    EXPECT_EQ(ax_file_read(h, bytes, 0), -1);
+    EXPECT_EQ(ax_file_close(h), 0);
+}
+
+TEST_F(HostOsal, ReplacementCalls)
+{
+    const std::string from = path("a.tmp"), to = path("a");
+    put(from, "new");
+    put(to, "old");
+    ASSERT_EQ(chmod(from.c_str(), 0640), 0);
+    const int32_t h = ax_file_open(from.c_str(), AX_O_RDONLY, 0);
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(ax_file_mode(h), 0640u);
+    EXPECT_EQ(ax_file_close(h), 0);
+
+    EXPECT_EQ(ax_file_rename(from.c_str(), to.c_str()), 0);
+    EXPECT_EQ(content(to), "new");
+    EXPECT_FALSE(std::filesystem::exists(from));
+    EXPECT_EQ(ax_file_rename(from.c_str(), to.c_str()), -1);
+
+    EXPECT_EQ(ax_file_sync_dir(to.c_str()), 0);
+    EXPECT_EQ(ax_file_sync_dir("scfg.txt"), 0);  // the current folder
+    EXPECT_EQ(ax_file_sync_dir("/scfg.txt"), 0); // the root
+    EXPECT_EQ(ax_file_sync_dir(path("none/a").c_str()), -1);
+
+    EXPECT_EQ(ax_file_unlink(to.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(to));
+    EXPECT_EQ(ax_file_unlink(to.c_str()), -1);
+    EXPECT_EQ(ax_file_mode(-1), 0u);
+    EXPECT_EQ(ax_file_close(-1), -1);
+}
+
+// Each kind of file call fails when armed, and only that call.
+TEST_F(HostOsal, InjectedFileFaults)
+{
+    const std::string file = path("f"), other = path("g");
+    struct fault_case {
+        call kind;
+        std::function<int32_t()> run;
+    };
+    int32_t h = -1;
+    const fault_case cases[] = {
+        {call::open, [&] { return ax_file_open(file.c_str(), AX_O_RDONLY, 0); }},
+        {call::write, [&] { return ax_file_write(h, "x", 1); }},
+        {call::sync, [&] { return ax_file_sync(h); }},
+        {call::close, [&] { return ax_file_close(h); }},
+        {call::rename, [&] { return ax_file_rename(file.c_str(), other.c_str()); }},
+        {call::sync_dir, [&] { return ax_file_sync_dir(file.c_str()); }},
+        {call::unlink, [&] { return ax_file_unlink(file.c_str()); }},
+    };
+    for (const fault_case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        put(file, "abc");
+        h = ax_file_open(file.c_str(), AX_O_RDWR, 0);
+        ASSERT_NE(h, -1);
+        host_faults::reset();
+        host_faults::fail_nth(c.kind, 1);
+        EXPECT_EQ(c.run(), -1);
+        EXPECT_EQ(host_faults::calls(c.kind), 1u);
+        EXPECT_EQ(content(file), "abc"); // nothing happened
+        if (c.kind == call::close)
+            EXPECT_FALSE(is_open(h)) << "a failed close still releases the handle";
+        else
+            EXPECT_EQ(ax_file_close(h), 0);
+    }
+
+    host_faults::reset();
+    host_faults::fail_all(call::open);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ax_file_open(file.c_str(), AX_O_RDONLY, 0), -1);
+    host_faults::reset();
+    h = ax_file_open(file.c_str(), AX_O_RDONLY, 0);
+    EXPECT_NE(h, -1);
+    EXPECT_EQ(ax_file_close(h), 0);
+}
+
+TEST_F(HostOsal, APowerCutStopsTheWriteThatCrossesItAndEverythingAfter)
+{
+    const std::string file = path("f"), other = path("g");
+    put(other, "kept");
+    int32_t h = ax_file_open(file.c_str(), AX_O_RDWR | AX_O_CREAT | AX_O_TRUNC, 0644);
+    ASSERT_NE(h, -1);
+    const int32_t reader = ax_file_open(other.c_str(), AX_O_RDONLY, 0);
+    ASSERT_NE(reader, -1);
+
+    host_faults::power_cut_after(5);
+    EXPECT_EQ(ax_file_write(h, "abc", 3), 3);
+    EXPECT_EQ(ax_file_write(h, "", 0), 0);
+    EXPECT_EQ(ax_file_write(h, "defg", 4), -1); // only "de" reached the file
+    EXPECT_EQ(content(file), "abcde");
+
+    EXPECT_EQ(ax_file_write(h, "x", 1), -1);
+    EXPECT_EQ(ax_file_sync(h), -1);
+    EXPECT_EQ(ax_file_open(other.c_str(), AX_O_RDONLY, 0), -1);
+    EXPECT_EQ(ax_file_rename(file.c_str(), other.c_str()), -1);
+    EXPECT_EQ(ax_file_sync_dir(file.c_str()), -1);
+    EXPECT_EQ(ax_file_unlink(file.c_str()), -1);
+    EXPECT_EQ(ax_file_close(h), -1);
+    EXPECT_FALSE(is_open(h));
+    char bytes[4] = {};
+    EXPECT_EQ(ax_file_read(reader, bytes, 4), 4); // reads are not stopped
+    EXPECT_EQ(ax_file_close(reader), -1);
+    EXPECT_EQ(content(file), "abcde");
+    EXPECT_EQ(content(other), "kept");
+
+    host_faults::reset();
+    h = ax_file_open(file.c_str(), AX_O_WRONLY | AX_O_TRUNC, 0);
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(ax_file_write(h, "abc", 3), 3);
+    EXPECT_EQ(ax_file_close(h), 0);
+}
+
+TEST_F(HostOsal, APowerCutAtAWritesEndOrBeforeAnyByte)
+{
+    const std::string file = path("f");
+    for (uint64_t cut : {0u, 3u}) {
+        SCOPED_TRACE(cut);
+        host_faults::reset();
+        const int32_t h = ax_file_open(file.c_str(), AX_O_RDWR | AX_O_CREAT | AX_O_TRUNC, 0644);
+        ASSERT_NE(h, -1);
+        host_faults::power_cut_after(cut);
+        EXPECT_EQ(ax_file_write(h, "", 0), 0); // a write of nothing reaches no cut
+        EXPECT_EQ(ax_file_write(h, "abc", 3), -1);
+        EXPECT_EQ(content(file), std::string("abc", cut));
+        EXPECT_EQ(ax_file_sync(h), -1);
+        EXPECT_EQ(ax_file_close(h), -1);
+    }
+}
+
+TEST_F(HostOsal, AMutexExcludesASecondHolderWhileTheFirstSleeps)
+{
+    ax_mutex_t mutex = nullptr;
+    ASSERT_EQ(ax_mutex_init(&mutex, "scfg_mutex", 0), 0);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(host_faults::calls(call::mutex_init), 1u);
+
+    std::atomic<int> inside{0}, most{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5; ++i) {
+                ax_mutex_lock(mutex);
+                most = std::max(most.load(), ++inside);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                --inside;
+                ax_mutex_unlock(mutex);
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(most.load(), 1);
+    ax_mutex_destroy(mutex);
+}
+
+TEST_F(HostOsal, AFailedMutexStoresNothingAndANullHandleIsHarmless)
+{
+    ax_mutex_t mutex = nullptr;
+    host_faults::fail_nth(call::mutex_init, 1);
+    EXPECT_EQ(ax_mutex_init(&mutex, "scfg_mutex", 0), -1);
+    EXPECT_EQ(mutex, nullptr);
+    EXPECT_EQ(ax_mutex_init(nullptr, "scfg_mutex", 0), -1);
+    ax_mutex_lock(mutex);
+    ax_mutex_lock(mutex);
+    ax_mutex_unlock(mutex);
+    ax_mutex_destroy(mutex);
+}
+
+} // namespace
