@@ -13,7 +13,7 @@ The client module prints every call that the host tool can make as that tool's
 command ("$ read MAC_ADDRESS 64 => 0 001122334455"); each is replayed with the
 host tool, in the same order and on a copy of the same file, so the host file
 follows the board's.  Calls the tool cannot make (missing references) are
-compared with tests/qemu/expected/refused-calls.log.
+compared with tests/qemu/expected/kernel-only-calls.log.
 """
 
 import argparse
@@ -25,8 +25,10 @@ import sys
 from pathlib import Path
 
 BOARD_PATH = "/config/scfg.txt"
-# The two loads of the store and their debug_level (init passes the same).
-PHASES = (("phase1", 9), ("phase2", 10))
+# The loads of the store and their debug_level (init passes the same).  The host
+# file follows the board's through the replayed calls; the concurrent writers of
+# phase 3 are not replayed: the host reads their items from the board's file.
+PHASES = (("phase1", 9), ("phase2", 10), ("phase3", 0))
 STARTUP_DONE = "SCFG initialize done."
 EXIT_MESSAGE = (6, "scfg_module exit.")
 CLIENT = "scfg-client: "
@@ -150,7 +152,7 @@ class HostTool:
         return records[:done], records[done:-1]
 
 
-def check_client(checks, phase, debug_level, records, host, refused):
+def check_client(checks, phase, debug_level, records, host, kernel_only):
     """Each call's messages, then its result line; replayed on the host in order."""
     pending = []
     for record in records:
@@ -173,8 +175,8 @@ def check_client(checks, phase, debug_level, records, host, refused):
                           f"'{m.group(2)}', the host tool '{out}'")
         else:
             chunk = []
-            while refused and not chunk[-1:] == [record]:
-                chunk.append(refused.pop(0))
+            while kernel_only and not chunk[-1:] == [record]:
+                chunk.append(kernel_only.pop(0))
             checks.same_records(f"{phase}: {call}", pending + [record], chunk)
         pending = []
     checks.expect(False, f"{phase}: the client did not finish",
@@ -184,26 +186,28 @@ def check_client(checks, phase, debug_level, records, host, refused):
 def compare_with_host(checks, args, sections, segments, default_level):
     """Both loads of the store, call by call, and the file after each."""
     host = HostTool(args.tool, args.dtb, args.work, args.config, default_level)
-    refused = [(int(m.group(1)) & 7, normalise(m.group(2)))
+    kernel_only = [(int(m.group(1)) & 7, normalise(m.group(2)))
                for m in (re.match(r"<(\d+)>(.*)$", l)
-                         for l in (args.expected / "refused-calls.log").read_text().split("\n"))
+                         for l in (args.expected / "kernel-only-calls.log").read_text().split("\n"))
                if m]
 
     for phase, debug_level in PHASES:
         _, load_records = host.run(debug_level, ["load"])
         startup, _ = host.startup_and_rest(load_records, f"{phase} load", checks)
         checks.same_records(f"{phase}: start-up", segments.get(f"{phase} load", []), startup)
+        board_file = base64.b64decode("".join(sections.get(f"{phase} file", [])))
+        if phase == "phase3":
+            host.file.write_bytes(board_file)
         check_client(checks, phase, debug_level, segments.get(f"{phase} client", []),
-                     host, refused)
+                     host, kernel_only)
         checks.same_records(f"{phase}: shutdown", segments.get(f"{phase} unload", []),
                             [EXIT_MESSAGE])
-        board_file = base64.b64decode("".join(sections.get(f"{phase} file", [])))
         host_file = host.file.read_bytes()
         checks.expect(board_file == host_file,
                       f"{phase}: the board's configuration file differs from the host's",
                       f"board:\n{board_file.decode('latin-1')}\nhost:\n{host_file.decode('latin-1')}")
-    checks.expect(not refused, "refused calls expected but not made",
-                  "\n".join(show(r) for r in refused))
+    checks.expect(not kernel_only, "calls expected but not made",
+                  "\n".join(show(r) for r in kernel_only))
 
 
 def main():
@@ -243,15 +247,17 @@ def main():
     held = "\n".join(sections.get("held ax_osal loaded", []))
     checks.expect(re.search(r"^\s*1 ax_mutex_init\+", held, re.M) is not None,
                   "the leak check saw no mutex of the loaded store", held)
-    for key in ("held vuzarad", "held ax_osal loaded", "held ax_osal unloaded"):
+    for key in ("held vuzarad", "held ax_osal loaded", "held ax_osal unloaded",
+                "held ax_osal at the end"):
         checks.expect(values.get(key) == "0", f"{key}: {values.get(key)} allocation sites",
                       "\n".join(sections.get(key, [])))
     # With that umask a file created as 0664 would come out 0644 unless the layer
     # gives it its exact mode.
     checks.expect(values.get("umask") == "0022", f"init's umask is {values.get('umask')}")
-    checks.expect(values.get("config") == "664 scfg.txt",
-                  f"/config after the writes: '{values.get('config')}' "
-                  "(the file keeps its mode 664; no temporary file is left)")
+    for key in ("config", "config3"):
+        checks.expect(values.get(key) == "664 scfg.txt",
+                      f"/config after the writes: '{values.get(key)}' "
+                      "(the file keeps its mode 664; no temporary file is left)")
 
     printk = values.get("printk", "").split()
     default_level = int(printk[1]) if len(printk) > 1 else 4

@@ -8,9 +8,14 @@
  *   phase=1: reads of every key form, a short read, TLV reads, a write, a TLV
  *            write, refused arguments.
  *   phase=2: reads of what phase 1 wrote, after the store was loaded again.
+ *   phase=3: writers in threads of their own, all at once, each writing its own
+ *            item many times; then reads of the last values, which the host tool
+ *            finds in the file only if no rewrite lost another's line.
  */
+#include <linux/completion.h>
 #include <linux/init.h>
 #include <linux/kernel.h>
+#include <linux/kthread.h>
 #include <linux/module.h>
 #include <linux/moduleparam.h>
 #include <linux/printk.h>
@@ -20,7 +25,8 @@
 
 static int phase = 1;
 module_param(phase, int, 0);
-MODULE_PARM_DESC(phase, "1: calls of the first start, 2: reads after the second start");
+MODULE_PARM_DESC(phase, "1: calls of the first start, 2: reads after the second start, "
+                        "3: concurrent writers");
 
 /* Room for the largest item, and then some: reads with generous lengths. */
 static u8 buf[SCFG_MAX_ITEM_LEN * 2];
@@ -148,9 +154,68 @@ static void second_start_calls(void)
     read_key(0, "DATAPATH_MODE", 1, 1);
 }
 
+#define WRITERS 4
+#define WRITES_EACH 8
+
+static const char *const writer_keys[WRITERS] = {
+    "DOWNSTREAM_PORT_ID",
+    "DPOE_DEFAULT_DENY_RULE",
+    "EPON_ENCRYPTION_MODE",
+    "CUSTOMER_BIT",
+};
+static struct completion writer_done[WRITERS];
+/* The first status other than SCFG_OK that a writer got, or SCFG_OK. */
+static u32 writer_status[WRITERS];
+
+/* Writer n writes the values n:1 .. n:WRITES_EACH (writer in the second byte). */
+static u32 writer_value(int n, int k)
+{
+    return (n + 1) << 8 | k;
+}
+
+static int writer(void *arg)
+{
+    int n = (long)arg, k;
+    u32 value, status;
+
+    for (k = 1; k <= WRITES_EACH; k++) {
+        value = writer_value(n, k);
+        status = scfg_write(n, writer_keys[n], sizeof(value), &value);
+        if (status != SCFG_OK && writer_status[n] == SCFG_OK)
+            writer_status[n] = status;
+    }
+    kthread_complete_and_exit(&writer_done[n], 0);
+}
+
+static void concurrent_writes(void)
+{
+    struct task_struct *task;
+    u32 failed = 0;
+    int n;
+
+    for (n = 0; n < WRITERS; n++) {
+        init_completion(&writer_done[n]);
+        task = kthread_run(writer, (void *)(long)n, "scfg-writer/%d", n);
+        if (IS_ERR(task)) {
+            writer_status[n] = SCFG_ERROR;
+            complete(&writer_done[n]);
+        }
+    }
+    for (n = 0; n < WRITERS; n++) {
+        wait_for_completion(&writer_done[n]);
+        if (writer_status[n] != SCFG_OK)
+            failed++;
+    }
+    pr_info("scfg-client: %d writers, %d writes each => %u failed\n", WRITERS, WRITES_EACH, failed);
+    for (n = 0; n < WRITERS; n++)
+        read_key(0, writer_keys[n], 4, 4);
+}
+
 static int __init scfg_client_init(void)
 {
-    if (phase == 2)
+    if (phase == 3)
+        concurrent_writes();
+    else if (phase == 2)
         second_start_calls();
     else
         first_start_calls();
