@@ -3,28 +3,10 @@
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
 
-namespace {
-
-// The trace shows the records it is given, which are often copies of a table row
-// (a snapshot of the value): a secret is recognised by the row itself or by the
-// table row of the same name.
-bool holds_secret(const cfg_item *item)
-{
-    if (scfg_item_is_secret(item))
-        return true;
-    if (!item->name)
-        return false;
-    const auto *row = static_cast<const cfg_item *>(
-        bsearch(item->name, ax_cfg_id, scfg_item_count, sizeof(cfg_item), compare_by_name));
-    return row && scfg_item_is_secret(row);
-}
-
-} // namespace
-
 void cfg_item_printf(const char *tag, const cfg_item *item)
 {
     // Secrets (the password and the pre-shared key) never reach the log.
-    if (holds_secret(item)) {
+    if (scfg_item_is_secret(item)) {
         scfg_log(SCFG_LOG_DEFAULT, "%s: CFG_ID_%s = %s \n", tag, item->name, "<hidden>");
         return;
     }

@@ -40,5 +40,6 @@ inline uint32_t scfg_item_id(const cfg_item *item)
 {
     return static_cast<uint32_t>(item - ax_cfg_id);
 }
-// Items whose value is a secret: the logs never show it.
+// Items whose value is a secret (a record of the table or a copy of one): the logs
+// never show it.
 bool scfg_item_is_secret(const cfg_item *item);

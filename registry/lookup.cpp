@@ -39,10 +39,10 @@ cfg_item *lookup_config_item_by_id(const char *key)
         bsearch(name, ax_cfg_id, scfg_item_count, sizeof(cfg_item), compare_by_name));
 }
 
+// By name, so that a copy of a record (a snapshot of its value) is recognised too.
 bool scfg_item_is_secret(const cfg_item *item)
 {
-    constexpr uint32_t passwd = catalogue::index_of("PASSWD");
-    constexpr uint32_t omci_psk = catalogue::index_of("OMCI_PSK");
-    static_assert(passwd < scfg_item_count && omci_psk < scfg_item_count);
-    return item == &ax_cfg_id[passwd] || item == &ax_cfg_id[omci_psk];
+    static_assert(catalogue::index_of("PASSWD") < scfg_item_count &&
+                  catalogue::index_of("OMCI_PSK") < scfg_item_count);
+    return item->name && (strcmp(item->name, "PASSWD") == 0 || strcmp(item->name, "OMCI_PSK") == 0);
 }

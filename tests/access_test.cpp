@@ -6,7 +6,7 @@
 
 #include "access/update.h"
 #include "registry/cfg_item.h"
-#include "support/store_fixture.h"
+#include "tests/support/store_fixture.h"
 #include "vuzarad/scfg.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "access/update.h"
 #include "codec/codec.h"
-#include "support/store_fixture.h"
+#include "tests/support/store_fixture.h"
 #include "vuzarad/scfg.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codec/codec.h"
-#include "support/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "access/value_copy.h"
 #include "codec/codec.h"
-#include "support/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/started_store.h"
+#include "tests/support/started_store.h"
 #include "vuzarad/scfg.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "registry/cfg_item.h"
 #include "store/load_file.h"
-#include "support/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(LoadFile, ReturnsTheContentWithOneNulAndItsSize)
 {
-    write_file(path_, "abc\0efg", 7);
+    write_file(path_, std::string("abc\0efg", 7));
     uint32_t size = 99;
     kernel_block text = load_file(path_.c_str(), &size);
     ASSERT_TRUE(text);

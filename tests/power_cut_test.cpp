@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/started_store.h"
+#include "tests/support/started_store.h"
 #include "vuzarad/scfg.h"
 
 namespace {

@@ -2,11 +2,12 @@
 // other byte of the file kept.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
-#include "support/started_store.h"
+#include "tests/support/started_store.h"
 #include "vuzarad/scfg.h"
 
 namespace {
@@ -43,8 +44,9 @@ TEST_P(Rewrite, WritesTheFileByteForByte)
     // Whatever the file held, the next start-up gives the written value, except where
     // a later line sets the item again.
     start_again();
-    if (c.before.find("= 5;") == std::string::npos)
+    if (c.before.find("= 5;") == std::string::npos) {
         EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,7 +6,7 @@
 #include "module/lifecycle.h"
 #include "platform/host/device_tree.h"
 #include "registry/cfg_item.h"
-#include "support/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 
@@ -36,8 +36,9 @@ protected:
     // Starts the module and gives its log; shutdown follows in stop().
     lines start(const char *dtb = nullptr)
     {
-        if (dtb)
+        if (dtb) {
             EXPECT_TRUE(host_dt::load(fixture(dtb).c_str()));
+        }
         EXPECT_EQ(scfg_init(), 0);
         EXPECT_EQ(host_dt::live_references(), 0);
         return log_lines();

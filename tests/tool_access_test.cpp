@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/tool_run.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "support/started_store.h"
+#include "tests/support/started_store.h"
 #include "vuzarad/scfg.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "module/lifecycle.h"
+#include "vuzarad/scfg.h"
 #include "registry/cfg_item.h"
-#include "support/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace test_support {
 
