@@ -192,7 +192,7 @@ TEST_F(Access, UpdateFillsAndCutsToTheItemLength)
         {"ETH_INTF0_NAME", "wan0", std::string("wan0") + std::string(12, '\0')},
         {"ETH_INTF0_NAME", "abcdefghijklmnopqrs", "abcdefghijklmnop"},
         {"ETH_INTF0_NAME", "", std::string(16, '\0')},
-        {"MAC_ADDRESS", "00:11:22:33:44:55", "\x00\x11\x22\x33\x44\x55"},
+        {"MAC_ADDRESS", "00:11:22:33:44:55", std::string("\x00\x11\x22\x33\x44\x55", 6)},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.text);

@@ -35,6 +35,12 @@ TEST_F(Concurrency, ReadsNeverSeeTornValues)
     std::atomic<bool> stop{false};
     std::atomic<long> torn{0}, reads{0};
 
+    // Every value in play is uniform, the first ones included.
+    for (const char *item : items) {
+        uint8_t zeros[64] = {};
+        ASSERT_EQ(scfg_write(0, item, 64, zeros), SCFG_OK);
+    }
+
     std::vector<std::thread> threads;
     for (int w = 0; w < 3; ++w)
         threads.emplace_back([&, w] {

@@ -37,7 +37,7 @@ protected:
             EXPECT_TRUE(is_new || now.empty()) << testing::PrintToString(now);
 
         start_again();
-        EXPECT_EQ(value_of("DATAPATH_MODE"), is_new ? "\x07" : "\x03");
+        EXPECT_EQ(value_of("DATAPATH_MODE"), is_new ? "\x07" : old ? "\x03" : "\x01");
         std::filesystem::remove(path_ + ".tmp");
         if (!old)
             std::filesystem::remove(path_);

@@ -138,6 +138,7 @@ TEST_F(RewriteFile, AFileThatCannotBeReadWholeIsLeftAlone)
     }
 
     // A folder in the file's place exists but cannot be read: never replaced.
+    std::filesystem::remove(path_);
     start(nullptr);
     std::filesystem::create_directory(path_);
     ASSERT_EQ(write_datapath_mode(7), SCFG_OK);

@@ -86,7 +86,7 @@ TEST_F(Startup, RejectedLineStopsTheFileButNotTheDeviceTree)
     EXPECT_EQ(value_of("WAN_PORT_ID"), "\x07");
     EXPECT_EQ(value_of("OMCC_VERSION"), "\xb2");
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x0a");
-    EXPECT_EQ(value_of("MAC_ADDRESS"), "\x00\x11\x22\x33\x44\x55");
+    EXPECT_EQ(value_of("MAC_ADDRESS"), std::string("\x00\x11\x22\x33\x44\x55", 6));
 }
 
 TEST_F(Startup, FullOverrideExample)
@@ -105,7 +105,7 @@ TEST_F(Startup, FullOverrideExample)
                      "<6>SCFG initialize done."}));
     EXPECT_EQ(debug_level, 1);
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x0a");
-    EXPECT_EQ(value_of("MAC_ADDRESS"), "\x00\x11\x22\x33\x44\x55");
+    EXPECT_EQ(value_of("MAC_ADDRESS"), std::string("\x00\x11\x22\x33\x44\x55", 6));
     EXPECT_EQ(value_of("BATTERY_BACKUP"), std::string("\x12\0\0\0", 4));
 }
 

@@ -46,7 +46,10 @@ protected:
     void start_again()
     {
         stop();
+        // A new load with the same parameters.
+        const int level = debug_level;
         host_module::unload_state();
+        debug_level = level;
         use_file(path_);
         (void)scfg_init();
         running_ = true;
