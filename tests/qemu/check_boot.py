@@ -28,7 +28,7 @@ BOARD_PATH = "/config/scfg.txt"
 # The loads of the store and their debug_level (init passes the same).  The host
 # file follows the board's through the replayed calls; the concurrent writers of
 # phase 3 are not replayed: the host reads their items from the board's file.
-PHASES = (("phase1", 9), ("phase2", 10), ("phase3", 0))
+PHASES = (("phase1", 9, True), ("phase2", 10, True), ("phase3", 0, False))
 STARTUP_DONE = "SCFG initialize done."
 EXIT_MESSAGE = (6, "scfg_module exit.")
 CLIENT = "scfg-client: "
@@ -184,19 +184,18 @@ def check_client(checks, phase, debug_level, records, host, kernel_only):
 
 
 def compare_with_host(checks, args, sections, segments, default_level):
-    """Both loads of the store, call by call, and the file after each."""
+    """Every load of the store, call by call, and the file after each."""
     host = HostTool(args.tool, args.dtb, args.work, args.config, default_level)
+    expected = (args.expected / "kernel-only-calls.log").read_text().split("\n")
     kernel_only = [(int(m.group(1)) & 7, normalise(m.group(2)))
-               for m in (re.match(r"<(\d+)>(.*)$", l)
-                         for l in (args.expected / "kernel-only-calls.log").read_text().split("\n"))
-               if m]
+                   for m in (re.match(r"<(\d+)>(.*)$", line) for line in expected) if m]
 
-    for phase, debug_level in PHASES:
+    for phase, debug_level, writes_replayed in PHASES:
         _, load_records = host.run(debug_level, ["load"])
         startup, _ = host.startup_and_rest(load_records, f"{phase} load", checks)
         checks.same_records(f"{phase}: start-up", segments.get(f"{phase} load", []), startup)
         board_file = base64.b64decode("".join(sections.get(f"{phase} file", [])))
-        if phase == "phase3":
+        if not writes_replayed:
             host.file.write_bytes(board_file)
         check_client(checks, phase, debug_level, segments.get(f"{phase} client", []),
                      host, kernel_only)
