@@ -8,18 +8,48 @@ namespace {
 // and a read only retries when a store overlapped it.
 constinit uint32_t store_sequence = 0;
 
-// Byte-wise relaxed atomic accesses: the pool is packed without alignment, and a
-// reader may overlap a store by design (it then discards what it read).
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SCFG_NO_FENCES 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define SCFG_NO_FENCES 1
+#endif
+
+// ThreadSanitizer does not model fences: under it every byte access carries the
+// ordering itself (acquire loads, release stores), which orders the same accesses
+// at a higher price.
+#ifdef SCFG_NO_FENCES
+constexpr int byte_load_order = __ATOMIC_ACQUIRE;
+constexpr int byte_store_order = __ATOMIC_RELEASE;
+void fence_after_copy_out() {}
+void fence_before_copy_in() {}
+#else
+constexpr int byte_load_order = __ATOMIC_RELAXED;
+constexpr int byte_store_order = __ATOMIC_RELAXED;
+void fence_after_copy_out()
+{
+    __atomic_thread_fence(__ATOMIC_ACQUIRE);
+}
+void fence_before_copy_in()
+{
+    __atomic_thread_fence(__ATOMIC_RELEASE);
+}
+#endif
+
+// Byte-wise atomic accesses: the pool is packed without alignment, and a reader may
+// overlap a store by design (it then discards what it read).
 void copy_out(uint8_t *dst, const uint8_t *src, uint32_t length)
 {
     for (uint32_t i = 0; i < length; ++i)
-        dst[i] = __atomic_load_n(&src[i], __ATOMIC_RELAXED);
+        dst[i] = __atomic_load_n(&src[i], byte_load_order);
 }
 
 void copy_in(uint8_t *dst, const uint8_t *src, uint32_t length)
 {
     for (uint32_t i = 0; i < length; ++i)
-        __atomic_store_n(&dst[i], src[i], __ATOMIC_RELAXED);
+        __atomic_store_n(&dst[i], src[i], byte_store_order);
 }
 
 } // namespace
@@ -32,7 +62,7 @@ void scfg_value_snapshot(const cfg_item *item, void *dst)
         if (before & 1)
             continue;
         copy_out(out, item->value, item->length);
-        __atomic_thread_fence(__ATOMIC_ACQUIRE);
+        fence_after_copy_out();
         if (__atomic_load_n(&store_sequence, __ATOMIC_RELAXED) == before)
             return;
     }
@@ -42,7 +72,7 @@ void scfg_value_store(const cfg_item *item, const void *src)
 {
     unsigned long state = scfg_value_lock();
     __atomic_store_n(&store_sequence, store_sequence + 1, __ATOMIC_RELAXED);
-    __atomic_thread_fence(__ATOMIC_RELEASE);
+    fence_before_copy_in();
     copy_in(item->value, static_cast<const uint8_t *>(src), item->length);
     __atomic_store_n(&store_sequence, store_sequence + 1, __ATOMIC_RELEASE);
     scfg_value_unlock(state);
