@@ -7,12 +7,7 @@
  */
 #include <linux/of.h>
 
-void scfg_of_node_put(struct device_node *node);
-struct property *scfg_of_first_property(const struct device_node *node);
-struct property *scfg_of_next_property(const struct property *prop);
-const char *scfg_of_property_name(const struct property *prop);
-int scfg_of_property_length(const struct property *prop);
-const void *scfg_of_property_value(const struct property *prop);
+#include "platform/kernel_api.h"
 
 void scfg_of_node_put(struct device_node *node)
 {

@@ -3,16 +3,7 @@
 #include <linux/printk.h>
 #include <linux/stdarg.h>
 
-void scfg_log(int level, const char *fmt, ...) __printf(2, 3);
-
-/* The core's level numbers (platform/kernel_api.h): the kernel's own, or -1. */
-enum {
-    SCFG_LOG_DEFAULT = -1,
-    SCFG_LOG_ERR = 3,
-    SCFG_LOG_WARNING = 4,
-    SCFG_LOG_INFO = 6,
-    SCFG_LOG_DEBUG = 7,
-};
+#include "platform/kernel_api.h"
 
 void scfg_log(int level, const char *fmt, ...)
 {

@@ -6,8 +6,7 @@
 #include <linux/slab.h>
 #include <linux/string.h>
 
-void *scfg_kmalloc(size_t size);
-char *scfg_kstrdup(const char *s);
+#include "platform/kernel_api.h"
 
 void *scfg_kmalloc(size_t size)
 {

@@ -5,8 +5,7 @@
  */
 #include <linux/spinlock.h>
 
-unsigned long scfg_value_lock(void);
-void scfg_value_unlock(unsigned long state);
+#include "platform/kernel_api.h"
 
 static DEFINE_SPINLOCK(scfg_value_spinlock);
 

@@ -4,7 +4,7 @@
  * successive writes follow one another.
  */
 #include "ax_file_handles.h"
-#include "ax_osal.h"
+#include "platform/ax_osal.h"
 
 #include <linux/err.h>
 #include <linux/export.h>

@@ -3,7 +3,7 @@
  * existing file in one step, flush a directory, remove a file.  Each takes the
  * directory of a path and the name within it, as the system calls do.
  */
-#include "ax_osal.h"
+#include "platform/ax_osal.h"
 
 #include <linux/dcache.h>
 #include <linux/err.h>

@@ -1,0 +1,54 @@
+// The board's OS abstraction layer: memory, files and mutexes, a sibling module on
+// the board (platform/kernel/osal) and POSIX on the host (platform/host).  C and C++.
+#ifndef VUZARAD_PLATFORM_AX_OSAL_H
+#define VUZARAD_PLATFORM_AX_OSAL_H
+
+#ifdef __cplusplus
+#include <cstddef>
+#include <cstdint>
+extern "C" {
+#else
+#include <linux/types.h>
+#endif
+
+// Open flags, in the layer's own values.
+#define AX_O_RDONLY 0x0u
+#define AX_O_WRONLY 0x1u
+#define AX_O_RDWR 0x2u
+#define AX_O_ACCMODE 0x3u
+#define AX_O_CREAT 0x100u
+#define AX_O_TRUNC 0x200u
+#define AX_O_EXCL 0x400u
+
+// A handle, or exactly -1 on failure.  A created file gets exactly `mode`.
+int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode);
+uint32_t ax_file_size(int32_t handle);
+// Reads from the start of the file just opened; the count read, or -1.
+int32_t ax_file_read(int32_t handle, void *dst, uint32_t count);
+// Writes at the current position and advances it; the count written, or -1.
+int32_t ax_file_write(int32_t handle, const void *src, uint32_t count);
+// 0, or -1 when the file could not be closed (its content may then be lost).
+int32_t ax_file_close(int32_t handle);
+// The layer's additions for replacing a file safely: flush an open file's content to
+// storage; give its permission bits; rename over an existing file in one step;
+// flush the directory that holds a path (so a rename survives a power cut); remove
+// a file.  Each gives 0 on success and -1 on failure (ax_file_mode: the bits).
+int32_t ax_file_sync(int32_t handle);
+uint32_t ax_file_mode(int32_t handle);
+int32_t ax_file_rename(const char *from, const char *to);
+int32_t ax_file_sync_dir(const char *path);
+int32_t ax_file_unlink(const char *path);
+void *ax_malloc(uint32_t size);
+void ax_free(void *block);
+
+typedef void *ax_mutex_t; // none (null) until ax_mutex_init succeeds
+int32_t ax_mutex_init(ax_mutex_t *mutex, const char *name, uint32_t flags);
+void ax_mutex_lock(ax_mutex_t mutex);
+void ax_mutex_unlock(ax_mutex_t mutex);
+void ax_mutex_destroy(ax_mutex_t mutex);
+
+#ifdef __cplusplus
+} // extern "C"
+#endif
+
+#endif // VUZARAD_PLATFORM_AX_OSAL_H
