@@ -1,0 +1,17 @@
+// Turns the flush to storage off and on for the whole program, and counts flushes.
+//
+// fsync and fdatasync are defined here, in the benchmark program, so every caller
+// in the process reaches these: the host OS abstraction layer (ax_file_sync,
+// ax_file_sync_dir) and the peer library alike.  While flushing is on they make the
+// system call; while it is off they return success at once.  Nothing of the store
+// or its platform changes.
+#pragma once
+
+namespace bench {
+
+void set_flush(bool on);
+bool flush_is_on();
+// fsync and fdatasync calls since the program started, made or skipped.
+unsigned long flush_calls();
+
+} // namespace bench

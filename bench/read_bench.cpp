@@ -1,0 +1,336 @@
+// Reads by bare name, by "CFG_ID_" name and by number, and TLV gets, over items
+// spread across the whole table, against a hash map, a linear scan over the names
+// and a plain 64-byte copy; and the name comparisons of a look-up.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "access/value_copy.h"
+#include "bench/bench_files.h"
+#include "bench/suites.h"
+#include "registry/cfg_item.h"
+#include "vuzarad/scfg.h"
+
+namespace bench {
+namespace {
+
+// The store started on the complete file, for one benchmark.
+class started_store {
+public:
+    started_store() { start_store(put_file("read.txt", complete_file())); }
+    started_store(const started_store &) = delete;
+    started_store &operator=(const started_store &) = delete;
+    ~started_store() { stop_store(); }
+};
+
+enum class key_form { bare, prefixed, number };
+
+// The keys of the spread order in one form; the strings live as long as the list.
+struct key_list {
+    std::vector<std::string> texts;
+    std::vector<const char *> keys;
+
+    explicit key_list(key_form form)
+    {
+        for (uint32_t id : spread_ids()) {
+            const std::string name = ax_cfg_id[id].name;
+            texts.push_back(form == key_form::bare       ? name
+                            : form == key_form::prefixed ? scfg_id_prefix + name
+                                                         : std::to_string(id));
+        }
+        for (const std::string &text : texts)
+            keys.push_back(text.c_str());
+    }
+};
+
+// The item values after start-up, as the baselines hold them.
+std::vector<std::vector<uint8_t>> current_values()
+{
+    std::vector<std::vector<uint8_t>> values;
+    for (const cfg_item &item : ax_cfg_id)
+        values.emplace_back(item.value, item.value + item.length);
+    return values;
+}
+
+void read_by(benchmark::State &state, key_form form)
+{
+    const started_store store;
+    const key_list list(form);
+    uint8_t buf[SCFG_MAX_ITEM_LEN];
+    for (const char *key : list.keys) {
+        if (scfg_read(0, key, sizeof(buf), buf) != SCFG_OK) {
+            state.SkipWithError(("scfg_read refused " + std::string(key)).c_str());
+            return;
+        }
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        uint32_t status = scfg_read(0, list.keys[i], sizeof(buf), buf);
+        benchmark::DoNotOptimize(status);
+        benchmark::ClobberMemory();
+        if (++i == list.keys.size())
+            i = 0;
+    }
+}
+
+void tlv_get(benchmark::State &state)
+{
+    const started_store store;
+    const std::vector<uint32_t> &ids = spread_ids();
+    alignas(ax_device_config_tlv_t)
+        uint8_t record[sizeof(ax_device_config_tlv_t) + SCFG_MAX_ITEM_LEN];
+    auto *tlv = reinterpret_cast<ax_device_config_tlv_t *>(record);
+    size_t i = 0;
+    for (auto _ : state) {
+        tlv->type = ids[i];
+        uint32_t status = ax_device_config_tlv_get(0, tlv);
+        benchmark::DoNotOptimize(status);
+        benchmark::ClobberMemory();
+        if (++i == ids.size())
+            i = 0;
+    }
+}
+
+// A key-value store built on a hash map: look the name up, copy the value.  The
+// keys are ready-made std::strings, so no key is built in the timed loop.
+void hash_map_read(benchmark::State &state)
+{
+    const started_store store;
+    std::unordered_map<std::string, std::vector<uint8_t>> map;
+    const std::vector<std::vector<uint8_t>> values = current_values();
+    for (uint32_t id = 0; id < scfg_item_count; ++id)
+        map.emplace(ax_cfg_id[id].name, values[id]);
+    const key_list list(key_form::bare);
+    uint8_t buf[SCFG_MAX_ITEM_LEN];
+    size_t i = 0;
+    for (auto _ : state) {
+        uint32_t status = SCFG_ERROR;
+        const auto found = map.find(list.texts[i]);
+        if (found != map.end() && found->second.size() <= sizeof(buf)) {
+            std::memcpy(buf, found->second.data(), found->second.size());
+            status = SCFG_OK;
+        }
+        benchmark::DoNotOptimize(status);
+        benchmark::ClobberMemory();
+        if (++i == list.texts.size())
+            i = 0;
+    }
+}
+
+// A key-value store with a flat list: compare the name with every entry in turn.
+void linear_scan_read(benchmark::State &state)
+{
+    const started_store store;
+    struct entry {
+        const char *name;
+        std::vector<uint8_t> value;
+    };
+    std::vector<entry> entries;
+    const std::vector<std::vector<uint8_t>> values = current_values();
+    for (uint32_t id = 0; id < scfg_item_count; ++id)
+        entries.push_back({ax_cfg_id[id].name, values[id]});
+    const key_list list(key_form::bare);
+    uint8_t buf[SCFG_MAX_ITEM_LEN];
+    size_t i = 0;
+    for (auto _ : state) {
+        uint32_t status = SCFG_ERROR;
+        for (const entry &e : entries) {
+            if (std::strcmp(e.name, list.keys[i]) == 0) {
+                std::memcpy(buf, e.value.data(), e.value.size());
+                status = SCFG_OK;
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(status);
+        benchmark::ClobberMemory();
+        if (++i == list.keys.size())
+            i = 0;
+    }
+}
+
+// The floor of any read by number: a bounds check and one 64-byte copy.
+void memcpy64_read(benchmark::State &state)
+{
+    const started_store store;
+    std::vector<uint8_t> pool(scfg_pool_size + SCFG_MAX_ITEM_LEN);
+    std::memcpy(pool.data(), scfg_values_mem.bytes, scfg_pool_size);
+    std::vector<uint32_t> offsets;
+    for (const cfg_item &item : ax_cfg_id)
+        offsets.push_back(static_cast<uint32_t>(item.value - scfg_values_mem.bytes));
+    const std::vector<uint32_t> &ids = spread_ids();
+    uint8_t buf[SCFG_MAX_ITEM_LEN];
+    uint32_t room = sizeof(buf);
+    benchmark::DoNotOptimize(room);
+    size_t i = 0;
+    for (auto _ : state) {
+        uint32_t status = SCFG_PARAM;
+        const uint32_t id = ids[i];
+        if (id < scfg_item_count && room >= SCFG_MAX_ITEM_LEN) {
+            std::memcpy(buf, pool.data() + offsets[id], SCFG_MAX_ITEM_LEN);
+            status = SCFG_OK;
+        }
+        benchmark::DoNotOptimize(status);
+        benchmark::ClobberMemory();
+        if (++i == ids.size())
+            i = 0;
+    }
+}
+
+// The same floor behind a call that the compiler cannot inline, as every exported
+// operation is called from another module.
+struct copy_floor {
+    const uint8_t *pool;
+    const uint32_t *offsets;
+};
+
+[[gnu::noinline]] uint32_t copy64_call(const copy_floor &floor, uint32_t id, uint32_t room,
+                                       uint8_t *buf)
+{
+    if (id >= scfg_item_count || room < SCFG_MAX_ITEM_LEN)
+        return SCFG_PARAM;
+    std::memcpy(buf, floor.pool + floor.offsets[id], SCFG_MAX_ITEM_LEN);
+    return SCFG_OK;
+}
+
+void memcpy64_call_read(benchmark::State &state)
+{
+    std::vector<uint8_t> pool(scfg_pool_size + SCFG_MAX_ITEM_LEN);
+    std::vector<uint32_t> offsets;
+    uint32_t at = 0;
+    for (const cfg_item &item : ax_cfg_id) {
+        offsets.push_back(at);
+        at += item.length;
+    }
+    const copy_floor floor{pool.data(), offsets.data()};
+    const std::vector<uint32_t> &ids = spread_ids();
+    uint8_t buf[SCFG_MAX_ITEM_LEN];
+    size_t i = 0;
+    for (auto _ : state) {
+        uint32_t status = copy64_call(floor, ids[i], sizeof(buf), buf);
+        benchmark::DoNotOptimize(status);
+        benchmark::ClobberMemory();
+        if (++i == ids.size())
+            i = 0;
+    }
+}
+
+// The parts of a read, to tell where its time goes: key resolution alone, and the
+// indivisible copy of the value alone.
+void lookup_only(benchmark::State &state, key_form form)
+{
+    const key_list list(form);
+    size_t i = 0;
+    for (auto _ : state) {
+        const cfg_item *item = lookup_config_item_by_id(list.keys[i]);
+        benchmark::DoNotOptimize(item);
+        if (++i == list.keys.size())
+            i = 0;
+    }
+}
+
+void snapshot_only(benchmark::State &state)
+{
+    const started_store store;
+    const std::vector<uint32_t> &ids = spread_ids();
+    uint8_t buf[SCFG_MAX_ITEM_LEN];
+    size_t i = 0;
+    for (auto _ : state) {
+        scfg_value_snapshot(&ax_cfg_id[ids[i]], buf);
+        benchmark::ClobberMemory();
+        if (++i == ids.size())
+            i = 0;
+    }
+}
+
+// Name comparisons of one look-up: the same bsearch that key resolution calls, with
+// a comparator that counts and forwards to compare_by_name.
+unsigned comparisons = 0;
+
+int counting_compare(const void *key, const void *record)
+{
+    ++comparisons;
+    return compare_by_name(key, record);
+}
+
+unsigned comparisons_of(const char *name)
+{
+    comparisons = 0;
+    (void)std::bsearch(name, ax_cfg_id, scfg_item_count, sizeof(cfg_item), counting_compare);
+    return comparisons;
+}
+
+figure_row comparison_figure(const collecting_reporter &)
+{
+    // Every name, and near misses around each: a letter more, a letter less, the
+    // last letter changed; and keys before the first and after the last name.
+    std::vector<std::string> keys = {"", "A", "AAAA", "ZZZZ", "~", "\x7f", "\xff"};
+    for (const cfg_item &item : ax_cfg_id) {
+        const std::string name = item.name;
+        keys.push_back(name);
+        keys.push_back(name + "_");
+        keys.push_back(name.substr(0, name.size() - 1));
+        std::string changed = name;
+        ++changed.back();
+        keys.push_back(changed);
+    }
+    unsigned most = 0;
+    unsigned long total = 0;
+    for (const std::string &key : keys) {
+        const unsigned n = comparisons_of(key.c_str());
+        most = std::max(most, n);
+        total += n;
+    }
+    char value[128];
+    std::snprintf(value, sizeof(value), "at most %u, mean %.2f over %zu keys (581 names + misses)",
+                  most, static_cast<double>(total) / keys.size(), keys.size());
+    return {"name comparisons per look-up", value, "<= 10", most <= 10};
+}
+
+} // namespace
+
+void add_read_suite(table_rows &rows)
+{
+    benchmark::RegisterBenchmark("read/name", read_by, key_form::bare);
+    benchmark::RegisterBenchmark("read/cfg_id_name", read_by, key_form::prefixed);
+    benchmark::RegisterBenchmark("read/number", read_by, key_form::number);
+    benchmark::RegisterBenchmark("read/tlv_get", tlv_get);
+    benchmark::RegisterBenchmark("base/hash_map_read", hash_map_read);
+    benchmark::RegisterBenchmark("base/linear_scan_read", linear_scan_read);
+    benchmark::RegisterBenchmark("base/memcpy64", memcpy64_read);
+    benchmark::RegisterBenchmark("base/memcpy64_call", memcpy64_call_read);
+
+    benchmark::RegisterBenchmark("detail/lookup_name", lookup_only, key_form::bare);
+    benchmark::RegisterBenchmark("detail/lookup_number", lookup_only, key_form::number);
+    benchmark::RegisterBenchmark("detail/value_snapshot", snapshot_only);
+
+    rows.figures.push_back(comparison_figure);
+    rows.ratios.push_back(
+        {"read by bare name vs hash map", "read/name", "base/hash_map_read", 1.5, "<= 1.5"});
+    rows.ratios.push_back({"read by CFG_ID_ name vs hash map", "read/cfg_id_name",
+                           "base/hash_map_read", 1.5, "<= 1.5"});
+    rows.ratios.push_back(
+        {"read by number vs 64-byte memcpy", "read/number", "base/memcpy64", 1.2, "<= 1.2"});
+    rows.ratios.push_back(
+        {"TLV get vs 64-byte memcpy", "read/tlv_get", "base/memcpy64", 1.2, "<= 1.2"});
+    rows.ratios.push_back(
+        {"  read by number vs memcpy behind a call", "read/number", "base/memcpy64_call", 0, ""});
+    rows.ratios.push_back(
+        {"  TLV get vs memcpy behind a call", "read/tlv_get", "base/memcpy64_call", 0, ""});
+    rows.ratios.push_back(
+        {"read by bare name vs linear scan", "read/name", "base/linear_scan_read", 0, ""});
+    rows.ratios.push_back(
+        {"linear scan vs hash map", "base/linear_scan_read", "base/hash_map_read", 0, ""});
+    rows.ratios.push_back({"  part: name resolution vs hash-map read", "detail/lookup_name",
+                           "base/hash_map_read", 0, ""});
+    rows.ratios.push_back({"  part: number resolution vs 64-byte memcpy", "detail/lookup_number",
+                           "base/memcpy64", 0, ""});
+    rows.ratios.push_back({"  part: value snapshot vs 64-byte memcpy", "detail/value_snapshot",
+                           "base/memcpy64", 0, ""});
+}
+
+} // namespace bench
