@@ -75,6 +75,9 @@ TEST_F(ToolUsage, HelpDescribesEveryCommandWithAnExample)
     EXPECT_NE(all.out.find("--dtb"), std::string::npos);
     for (const char *command : commands) {
         EXPECT_NE(all.out.find(std::string("  ") + command), std::string::npos) << command;
+        const size_t examples = all.out.find("Examples:\n");
+        ASSERT_NE(examples, std::string::npos);
+        EXPECT_NE(all.out.find(std::string(" ") + command, examples), std::string::npos) << command;
         const tool_result one = run({command, "--help"});
         EXPECT_EQ(one.status, 0) << command;
         EXPECT_EQ(one.err, "") << command;

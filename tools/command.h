@@ -24,6 +24,7 @@ inline int exit_for(uint32_t status)
 
 struct tool_command {
     CLI::App *app;
+    std::string example; // a command line, with what it prints
     // Runs between start-up and shutdown; gives the exit status.
     std::function<int()> run;
 };

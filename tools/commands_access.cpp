@@ -96,7 +96,7 @@ void add_access_commands(CLI::App &tool, command_list &commands)
         tool, commands, "read",
         "Reads an item with ax_scfg_read(0, KEY, LEN, area): prints the status code and, "
         "when it is 0, a blank and the item's bytes in lower-case hexadecimal.",
-        "vuzarad scfg_file=board.txt read API_VERSION        prints: 0 0107",
+        "vuzarad scfg_file=board.txt read API_VERSION   prints: 0 0107",
         [read] { return run_read(*read); });
     app->add_option("KEY", read->key, key_help)->required();
     app->add_option("LEN", read->len,

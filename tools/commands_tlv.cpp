@@ -72,7 +72,7 @@ void add_tlv_commands(CLI::App &tool, command_list &commands)
         "Reads item TYPE with ax_device_config_tlv_get: prints the status code and, when it "
         "is 0, a blank, the record's len in decimal, a blank and the value bytes in "
         "hexadecimal.",
-        "vuzarad tlv-get 0        prints: 0 2 0107", [type] { return run_tlv_get(*type); });
+        "vuzarad tlv-get 0   prints: 0 2 0107", [type] { return run_tlv_get(*type); });
     app->add_option("TYPE", *type, "the item id, an unsigned 32-bit decimal")
         ->required()
         ->check(decimal_uint32);

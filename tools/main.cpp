@@ -22,19 +22,24 @@ constexpr const char *description =
     "standard output; the kernel log of all three goes to standard error (<3> error, <4> "
     "warning, <6> info, <7> debug, trace lines without level).";
 
-constexpr const char *footer =
+constexpr const char *parameters_help =
     "Module parameters, before the command, as a module loader takes them:\n"
     "  scfg_file=PATH   the configuration file (default /config/scfg.txt)\n"
     "  debug_level=N    report bits, an int: 1 update trace, 2 read trace, 8 changed file\n"
     "                   values (decimal, 0x hexadecimal or 0 octal; default 0)\n"
     "Exit status: 0 when the operation gives SCFG_OK, 1 for another status or a key that "
-    "names no item, 2 for a usage error.\n"
-    "Examples:\n"
-    "  vuzarad scfg_file=board.txt --dtb board.dtb check board.txt\n"
-    "  vuzarad scfg_file=board.txt --dtb board.dtb dump\n"
-    "  vuzarad scfg_file=board.txt read API_VERSION\n"
-    "  vuzarad scfg_file=board.txt debug_level=1 write DATAPATH_MODE 07\n"
-    "Run vuzarad COMMAND --help for each command, with an example.";
+    "names no item, 2 for a usage error.\n";
+
+// The parameters, then one example for every command.
+std::string footer(const command_list &commands)
+{
+    std::string text = parameters_help;
+    text += "Examples:\n";
+    for (const tool_command &command : commands)
+        text += "  " + command.example + "\n";
+    text += "Run vuzarad COMMAND --help for the details of a command.";
+    return text;
+}
 
 // The reason on one line: control characters of the words it quotes are escaped.
 std::string one_line(const std::string &text)
@@ -65,7 +70,6 @@ int usage_error(const std::string &reason)
 int main(int argc, char **argv)
 {
     CLI::App tool(description, "vuzarad");
-    tool.footer(footer);
     tool.require_subcommand(0, 1);
 
     std::vector<std::string> words;
@@ -84,6 +88,7 @@ int main(int argc, char **argv)
     add_access_commands(tool, commands);
     add_tlv_commands(tool, commands);
     add_check_command(tool, commands);
+    tool.footer(footer(commands));
 
     try {
         tool.parse(argc, argv);
