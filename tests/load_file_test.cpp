@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "registry/cfg_item.h"
 #include "store/load_file.h"
@@ -77,6 +78,21 @@ TEST_F(LoadFile, FailuresReleaseWhatTheyObtained)
 
     EXPECT_EQ(host_faults::live_allocations(), live);
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x01");
+}
+
+TEST_F(LoadFile, ASizeWithoutRoomForTheNulIsRefusedUnread)
+{
+    // Sparse files: no disk space, but sizes of 4294967295 bytes and above.
+    for (uint64_t size : {0xFFFFFFFFull, 0x140000000ull}) {
+        SCOPED_TRACE(size);
+        test_support::write_file(path_, "");
+        ASSERT_EQ(truncate(path_.c_str(), static_cast<off_t>(size)), 0);
+        host_faults::reset();
+        EXPECT_FALSE(load_file(path_.c_str(), nullptr));
+        EXPECT_EQ(host_faults::allocations(), 0u);
+        EXPECT_EQ(host_faults::calls(host_faults::call::read), 0u);
+        EXPECT_EQ(log_lines(), std::vector<std::string>{"<7>read size isn't expected"});
+    }
 }
 
 TEST_F(LoadFile, EmptyAndBlankFilesChangeNothing)
