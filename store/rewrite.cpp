@@ -16,7 +16,10 @@ constexpr uint32_t new_file_mode = 0600;
 
 bool names_item(const char *name, const cfg_item *item)
 {
-    return memcmp(name, scfg_id_prefix, scfg_id_prefix_length) == 0 &&
+    // A name shorter than the prefix may end the file's text: no byte past its
+    // terminator is compared.
+    return strlen(name) >= scfg_id_prefix_length &&
+           memcmp(name, scfg_id_prefix, scfg_id_prefix_length) == 0 &&
            strcmp(name + scfg_id_prefix_length, item->name) == 0;
 }
 
