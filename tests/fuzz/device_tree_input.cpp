@@ -93,8 +93,7 @@ bool options_apply(const dt_input &input)
         if (name.size() != 7)
             return false;
         for (size_t i = 0; i < name.size(); ++i)
-            if ((name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]) !=
-                "options"[i])
+            if ((name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]) != "options"[i])
                 return false;
         return true;
     }

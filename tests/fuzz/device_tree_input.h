@@ -15,10 +15,10 @@
 namespace fuzz_support {
 
 enum tree_shape : uint8_t {
-    shape_incompatible = 1,      // "/ax-scfg" has another compatible string
-    shape_no_options = 2,        // "/ax-scfg" has no "options" node
-    shape_no_store_node = 4,     // the root has no "/ax-scfg" node
-    shape_compatible_list = 8,   // the compatible string stands second in a list
+    shape_incompatible = 1,    // "/ax-scfg" has another compatible string
+    shape_no_options = 2,      // "/ax-scfg" has no "options" node
+    shape_no_store_node = 4,   // the root has no "/ax-scfg" node
+    shape_compatible_list = 8, // the compatible string stands second in a list
 };
 
 struct dt_property {

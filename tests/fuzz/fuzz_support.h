@@ -27,7 +27,7 @@ namespace fuzz_support {
     std::abort();
 }
 
-#define FUZZ_CHECK(condition)                                                                  \
+#define FUZZ_CHECK(condition)                                                                      \
     ((condition) ? static_cast<void>(0) : fuzz_support::fail(__FILE__, __LINE__, #condition))
 
 // A writable NUL-terminated copy of `bytes` in a block of exactly that size plus

@@ -124,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Every text is a STRING; a refused number or address writes nothing (the
         // array parsers may leave the elements before a bad one, which are dropped).
         FUZZ_CHECK(type.parser != parse_string);
-        if (type.parser == parse_char || type.parser == parse_int ||
-            type.parser == scfg_parse_mac)
+        if (type.parser == parse_char || type.parser == parse_int || type.parser == scfg_parse_mac)
             FUZZ_CHECK(scratch.all_zero());
         return 0;
     }

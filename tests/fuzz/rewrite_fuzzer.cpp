@@ -212,16 +212,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                item.name + " is kept in memory only");
     } else {
         uint8_t line_buffer[scfg_line_buffer_size];
-        const cfg_item written{item.name, const_cast<uint8_t *>(value), item.parser,
-                               item.length};
+        const cfg_item written{item.name, const_cast<uint8_t *>(value), item.parser, item.length};
         const uint32_t length = compose_item_line(reinterpret_cast<char *>(line_buffer), &written);
         FUZZ_CHECK(length > 0);
         const std::string line(reinterpret_cast<const char *>(line_buffer), length);
         FUZZ_CHECK(now == expected_content(old, found, line));
         for (const std::string &record : write_log)
             FUZZ_CHECK(record.rfind("<4>", 0) != 0 && record.rfind("<3>", 0) != 0);
-        line_start = found.result == scan_result::found ? found.line.start
-                                                        : now.size() - line.size();
+        line_start =
+            found.result == scan_result::found ? found.line.start : now.size() - line.size();
         written_value = as_read_back(item, value);
     }
 
