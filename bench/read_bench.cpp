@@ -181,6 +181,36 @@ void memcpy64_read(benchmark::State &state)
     }
 }
 
+// The same with the item's own length, as a read must copy: the length varies from
+// item to item, so the copy's size is not known in advance.
+void memcpy_length_read(benchmark::State &state)
+{
+    const started_store store;
+    std::vector<uint8_t> pool(scfg_values_mem.bytes, scfg_values_mem.bytes + scfg_pool_size);
+    std::vector<uint32_t> offsets, lengths;
+    for (const cfg_item &item : ax_cfg_id) {
+        offsets.push_back(static_cast<uint32_t>(item.value - scfg_values_mem.bytes));
+        lengths.push_back(item.length);
+    }
+    const std::vector<uint32_t> &ids = spread_ids();
+    uint8_t buf[SCFG_MAX_ITEM_LEN];
+    uint32_t room = sizeof(buf);
+    benchmark::DoNotOptimize(room);
+    size_t i = 0;
+    for (auto _ : state) {
+        uint32_t status = SCFG_PARAM;
+        const uint32_t id = ids[i];
+        if (id < scfg_item_count && room >= lengths[id]) {
+            std::memcpy(buf, pool.data() + offsets[id], lengths[id]);
+            status = SCFG_OK;
+        }
+        benchmark::DoNotOptimize(status);
+        benchmark::ClobberMemory();
+        if (++i == ids.size())
+            i = 0;
+    }
+}
+
 // The same floor behind a call that the compiler cannot inline, as every exported
 // operation is called from another module.
 struct copy_floor {
@@ -303,34 +333,35 @@ void add_read_suite(table_rows &rows)
     benchmark::RegisterBenchmark("base/linear_scan_read", linear_scan_read);
     benchmark::RegisterBenchmark("base/memcpy64", memcpy64_read);
     benchmark::RegisterBenchmark("base/memcpy64_call", memcpy64_call_read);
+    benchmark::RegisterBenchmark("base/memcpy_item_length", memcpy_length_read);
 
     benchmark::RegisterBenchmark("detail/lookup_name", lookup_only, key_form::bare);
     benchmark::RegisterBenchmark("detail/lookup_number", lookup_only, key_form::number);
     benchmark::RegisterBenchmark("detail/value_snapshot", snapshot_only);
 
     rows.figures.push_back(comparison_figure);
-    rows.ratios.push_back(
+    // Each target, then the figures that tell where a read's time goes.
+    auto &r = rows.ratios;
+    r.push_back(
         {"read by bare name vs hash map", "read/name", "base/hash_map_read", 1.5, "<= 1.5"});
-    rows.ratios.push_back({"read by CFG_ID_ name vs hash map", "read/cfg_id_name",
-                           "base/hash_map_read", 1.5, "<= 1.5"});
-    rows.ratios.push_back(
+    r.push_back({"read by CFG_ID_ name vs hash map", "read/cfg_id_name", "base/hash_map_read", 1.5,
+                 "<= 1.5"});
+    r.push_back(
+        {"  name resolution alone vs hash map", "detail/lookup_name", "base/hash_map_read", 0, ""});
+    r.push_back(
         {"read by number vs 64-byte memcpy", "read/number", "base/memcpy64", 1.2, "<= 1.2"});
-    rows.ratios.push_back(
-        {"TLV get vs 64-byte memcpy", "read/tlv_get", "base/memcpy64", 1.2, "<= 1.2"});
-    rows.ratios.push_back(
+    r.push_back(
         {"  read by number vs memcpy behind a call", "read/number", "base/memcpy64_call", 0, ""});
-    rows.ratios.push_back(
-        {"  TLV get vs memcpy behind a call", "read/tlv_get", "base/memcpy64_call", 0, ""});
-    rows.ratios.push_back(
-        {"read by bare name vs linear scan", "read/name", "base/linear_scan_read", 0, ""});
-    rows.ratios.push_back(
-        {"linear scan vs hash map", "base/linear_scan_read", "base/hash_map_read", 0, ""});
-    rows.ratios.push_back({"  part: name resolution vs hash-map read", "detail/lookup_name",
-                           "base/hash_map_read", 0, ""});
-    rows.ratios.push_back({"  part: number resolution vs 64-byte memcpy", "detail/lookup_number",
-                           "base/memcpy64", 0, ""});
-    rows.ratios.push_back({"  part: value snapshot vs 64-byte memcpy", "detail/value_snapshot",
-                           "base/memcpy64", 0, ""});
+    r.push_back(
+        {"  number resolution alone vs memcpy", "detail/lookup_number", "base/memcpy64", 0, ""});
+    r.push_back({"TLV get vs 64-byte memcpy", "read/tlv_get", "base/memcpy64", 1.2, "<= 1.2"});
+    r.push_back({"  TLV get vs memcpy behind a call", "read/tlv_get", "base/memcpy64_call", 0, ""});
+    r.push_back({"  TLV get vs memcpy of the item's length", "read/tlv_get",
+                 "base/memcpy_item_length", 0, ""});
+    r.push_back(
+        {"  value snapshot alone vs memcpy", "detail/value_snapshot", "base/memcpy64", 0, ""});
+    r.push_back({"read by bare name vs linear scan", "read/name", "base/linear_scan_read", 0, ""});
+    r.push_back({"linear scan vs hash map", "base/linear_scan_read", "base/hash_map_read", 0, ""});
 }
 
 } // namespace bench
