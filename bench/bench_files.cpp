@@ -27,11 +27,11 @@ namespace {
 // The folder's owner: removed with everything in it at exit.
 struct temp_folder {
     std::string path;
-    temp_folder()
+    explicit temp_folder(const std::string &parent)
     {
-        std::string pattern = "/dev/shm/vuzarad-bench-XXXXXX";
+        std::string pattern = parent + "/vuzarad-bench-XXXXXX";
         if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a folder in /dev/shm");
+            throw std::runtime_error("cannot create a folder in " + parent);
         path = pattern;
     }
     ~temp_folder() { std::filesystem::remove_all(path); }
@@ -131,13 +131,19 @@ std::string repeated(const std::string &text, unsigned times)
 
 const std::string &work_dir()
 {
-    static const temp_folder folder;
+    static const temp_folder folder("/dev/shm");
     return folder.path;
 }
 
-std::string put_file(const std::string &name, const std::string &content)
+const std::string &disk_dir()
 {
-    const std::string path = work_dir() + "/" + name;
+    static const temp_folder folder("/var/tmp");
+    return folder.path;
+}
+
+std::string put_file(const std::string &name, const std::string &content, const std::string &dir)
+{
+    const std::string path = dir + "/" + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
     if (!out.flush())

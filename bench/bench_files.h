@@ -15,10 +15,13 @@ const std::string &complete_file();
 // `text` written `times` times over: a file of that many times the lines.
 std::string repeated(const std::string &text, unsigned times);
 
-// A folder on /dev/shm for the run, removed when the program ends.
+// A folder on /dev/shm (a tmpfs) for the run, removed when the program ends.
 const std::string &work_dir();
-// Writes `content` to work_dir()/name and gives the path.
-std::string put_file(const std::string &name, const std::string &content);
+// The same on a disk-backed file system (/var/tmp), where a flush reaches storage.
+const std::string &disk_dir();
+// Writes `content` to dir/name and gives the path.
+std::string put_file(const std::string &name, const std::string &content,
+                     const std::string &dir = work_dir());
 std::string read_whole(const std::string &path);
 
 // The whole file in one malloc'd block with a NUL after it, read as the store reads

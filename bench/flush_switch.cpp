@@ -26,6 +26,13 @@ unsigned long flush_calls()
     return calls;
 }
 
+void count_flushes(benchmark::State &state, unsigned long before)
+{
+    if (state.iterations() > 0)
+        state.counters["flushes"] =
+            static_cast<double>(flush_calls() - before) / static_cast<double>(state.iterations());
+}
+
 } // namespace bench
 
 extern "C" int fsync(int fd)

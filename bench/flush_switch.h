@@ -7,11 +7,15 @@
 // or its platform changes.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 namespace bench {
 
 void set_flush(bool on);
 bool flush_is_on();
 // fsync and fdatasync calls since the program started, made or skipped.
 unsigned long flush_calls();
+// Sets the benchmark's "flushes" counter: flush calls since `before` per iteration.
+void count_flushes(benchmark::State &state, unsigned long before);
 
 } // namespace bench

@@ -41,13 +41,15 @@ void our_startup_and_read(benchmark::State &state)
 {
     const std::string path = put_file("peer-ours.txt", complete_file());
     uint8_t buf[SCFG_MAX_ITEM_LEN];
+    unsigned failed = 0;
     for (auto _ : state) {
         start_store(path);
-        uint32_t status = scfg_read(0, peer_key, sizeof(buf), buf);
-        benchmark::DoNotOptimize(status);
+        failed += scfg_read(0, peer_key, sizeof(buf), buf) != SCFG_OK;
         benchmark::ClobberMemory();
         stop_store();
     }
+    if (failed)
+        state.SkipWithError("scfg_read failed");
 }
 
 void our_write(benchmark::State &state)
@@ -55,14 +57,13 @@ void our_write(benchmark::State &state)
     const std::string path = put_file("peer-ours-write.txt", complete_file());
     start_store(path);
     const unsigned long before = flush_calls();
-    unsigned i = 0;
-    for (auto _ : state) {
-        uint32_t status = scfg_write(0, peer_key, 6, mac_values[i++ & 1]);
-        benchmark::DoNotOptimize(status);
-    }
-    state.counters["flushes"] = static_cast<double>(flush_calls() - before) /
-                                static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    unsigned i = 0, failed = 0;
+    for (auto _ : state)
+        failed += scfg_write(0, peer_key, 6, mac_values[i++ & 1]) != SCFG_OK;
+    count_flushes(state, before);
     stop_store();
+    if (failed)
+        state.SkipWithError("scfg_write failed");
 }
 
 #if VUZARAD_BENCH_PEER
@@ -200,13 +201,16 @@ void peer_load_and_get(benchmark::State &state)
         state.SkipWithError(env.error.c_str());
         return;
     }
+    unsigned failed = 0;
     for (auto _ : state) {
         const peer_context ctx(env.config);
         char *value = libuboot_get_env(ctx.get(), peer_key);
-        benchmark::DoNotOptimize(value);
+        failed += ctx.status() != 0 || !value;
         std::free(value);
     }
     state.counters["env_bytes"] = static_cast<double>(env.size);
+    if (failed)
+        state.SkipWithError("the load or the get failed");
 }
 
 void peer_set_and_store(benchmark::State &state, bool redundant)
@@ -222,14 +226,14 @@ void peer_set_and_store(benchmark::State &state, bool redundant)
         return;
     }
     const unsigned long before = flush_calls();
-    unsigned i = 0;
+    unsigned i = 0, failed = 0;
     for (auto _ : state) {
-        int status = libuboot_set_env(ctx.get(), peer_key, mac_texts[i++ & 1]);
-        status |= libuboot_env_store(ctx.get());
-        benchmark::DoNotOptimize(status);
+        failed += libuboot_set_env(ctx.get(), peer_key, mac_texts[i++ & 1]) != 0;
+        failed += libuboot_env_store(ctx.get()) != 0;
     }
-    state.counters["flushes"] = static_cast<double>(flush_calls() - before) /
-                                static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    count_flushes(state, before);
+    if (failed)
+        state.SkipWithError("the set or the store failed");
 }
 
 #else

@@ -20,9 +20,10 @@
 namespace bench {
 namespace {
 
-std::string write_file_of(unsigned times, const std::string &content)
+std::string write_file_of(unsigned times, const std::string &content, bool on_disk)
 {
-    return put_file("write-" + std::to_string(times) + "x.txt", content);
+    return put_file("write-" + std::to_string(times) + "x.txt", content,
+                    on_disk ? disk_dir() : work_dir());
 }
 
 // Flushing as asked for the scope of one benchmark; on again afterwards.
@@ -34,19 +35,12 @@ public:
     ~flush_setting() { set_flush(true); }
 };
 
-void flushes_per_operation(benchmark::State &state, unsigned long before)
-{
-    if (state.iterations() > 0)
-        state.counters["flushes"] =
-            static_cast<double>(flush_calls() - before) / static_cast<double>(state.iterations());
-}
-
 // Writes items spread over the table, each with the value it holds, so the file
 // keeps its content and every iteration does the same work.
-void write_items(benchmark::State &state, unsigned times, bool flush)
+void write_items(benchmark::State &state, unsigned times, bool flush, bool on_disk)
 {
     const std::string content = repeated(complete_file(), times);
-    const std::string path = write_file_of(times, content);
+    const std::string path = write_file_of(times, content, on_disk);
     start_store(path);
     std::vector<std::vector<uint8_t>> values;
     for (const cfg_item &item : ax_cfg_id)
@@ -56,17 +50,19 @@ void write_items(benchmark::State &state, unsigned times, bool flush)
     const std::vector<uint32_t> &ids = spread_ids();
     const unsigned long before = flush_calls();
     size_t i = 0;
+    unsigned failed = 0;
     for (auto _ : state) {
         const cfg_item &item = ax_cfg_id[ids[i]];
-        uint32_t status =
-            scfg_write(0, item.name, static_cast<int32_t>(item.length), values[ids[i]].data());
-        benchmark::DoNotOptimize(status);
+        failed += scfg_write(0, item.name, static_cast<int32_t>(item.length),
+                             values[ids[i]].data()) != SCFG_OK;
         if (++i == ids.size())
             i = 0;
     }
-    flushes_per_operation(state, before);
+    count_flushes(state, before);
     stop_store();
-    if (read_whole(path) != content)
+    if (failed)
+        state.SkipWithError("scfg_write failed");
+    else if (read_whole(path) != content)
         state.SkipWithError("the writes changed the file");
 }
 
@@ -106,20 +102,20 @@ bool replace_plainly(const std::string &path, const std::string &temp, const std
     return dir_synced;
 }
 
-void file_replace(benchmark::State &state, unsigned times, bool flush)
+void file_replace(benchmark::State &state, unsigned times, bool flush, bool on_disk)
 {
     const std::string content = repeated(complete_file(), times);
-    const std::string path = write_file_of(times, content);
+    const std::string path = write_file_of(times, content, on_disk);
     const std::string temp = path + ".tmp";
     const flush_setting setting(flush);
     const unsigned long before = flush_calls();
     for (auto _ : state) {
-        if (!replace_plainly(path, temp, work_dir())) {
+        if (!replace_plainly(path, temp, on_disk ? disk_dir() : work_dir())) {
             state.SkipWithError("the plain replacement failed");
             break;
         }
     }
-    flushes_per_operation(state, before);
+    count_flushes(state, before);
 }
 
 } // namespace
@@ -127,16 +123,22 @@ void file_replace(benchmark::State &state, unsigned times, bool flush)
 void add_write_suite(table_rows &rows)
 {
     const auto us = benchmark::kMicrosecond;
-    benchmark::RegisterBenchmark("write/flush_1x", write_items, 1u, true)->Unit(us);
-    benchmark::RegisterBenchmark("write/no_flush_1x", write_items, 1u, false)->Unit(us);
-    benchmark::RegisterBenchmark("write/flush_10x", write_items, 10u, true)->Unit(us);
-    benchmark::RegisterBenchmark("write/flush_100x", write_items, 100u, true)->Unit(us);
-    benchmark::RegisterBenchmark("base/file_replace_flush_1x", file_replace, 1u, true)->Unit(us);
-    benchmark::RegisterBenchmark("base/file_replace_no_flush_1x", file_replace, 1u, false)
-        ->Unit(us);
-    benchmark::RegisterBenchmark("base/file_replace_flush_10x", file_replace, 10u, true)->Unit(us);
-    benchmark::RegisterBenchmark("base/file_replace_flush_100x", file_replace, 100u, true)
-        ->Unit(us);
+    struct variant {
+        const char *name;
+        unsigned times;
+        bool flush, on_disk;
+    };
+    for (const variant &v :
+         {variant{"flush_1x", 1, true, false}, variant{"no_flush_1x", 1, false, false},
+          variant{"flush_10x", 10, true, false}, variant{"flush_100x", 100, true, false},
+          variant{"flush_1x_disk", 1, true, true}}) {
+        benchmark::RegisterBenchmark((std::string("write/") + v.name).c_str(), write_items, v.times,
+                                     v.flush, v.on_disk)
+            ->Unit(us);
+        benchmark::RegisterBenchmark((std::string("base/file_replace_") + v.name).c_str(),
+                                     file_replace, v.times, v.flush, v.on_disk)
+            ->Unit(us);
+    }
 
     rows.ratios.push_back({"write (flushed) vs plain file replacement", "write/flush_1x",
                            "base/file_replace_flush_1x", 0, ""});
@@ -148,6 +150,10 @@ void add_write_suite(table_rows &rows)
                            "base/file_replace_flush_100x", 0, ""});
     rows.ratios.push_back(
         {"write: flushed vs not flushed (tmpfs)", "write/flush_1x", "write/no_flush_1x", 0, ""});
+    rows.ratios.push_back({"write on disk (flushed) vs plain file replacement",
+                           "write/flush_1x_disk", "base/file_replace_flush_1x_disk", 0, ""});
+    rows.ratios.push_back({"write on disk vs on tmpfs (both flushed)", "write/flush_1x_disk",
+                           "write/flush_1x", 0, ""});
     rows.ratios.push_back(
         growth_row("write growth, 10x file vs 1x", "write/flush_10x", "write/flush_1x", 10));
     rows.ratios.push_back(
