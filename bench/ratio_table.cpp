@@ -75,9 +75,9 @@ int print_ratio_table(const collecting_reporter &results, const std::vector<figu
     std::printf("\nFigures (times are real time per operation, medians of the repetitions)\n");
     for (const figure_row &f : figures) {
         if (f.target.empty())
-            std::printf("  %-46s %s (stated)\n", f.label.c_str(), f.value.c_str());
+            std::printf("  %-52s %s (stated)\n", f.label.c_str(), f.value.c_str());
         else
-            std::printf("  %-46s %s (target %s: %s)\n", f.label.c_str(), f.value.c_str(),
+            std::printf("  %-52s %s (target %s: %s)\n", f.label.c_str(), f.value.c_str(),
                         f.target.c_str(), f.met ? "met" : "NOT met");
         missed += f.met ? 0 : 1;
     }
@@ -87,7 +87,7 @@ int print_ratio_table(const collecting_reporter &results, const std::vector<figu
         const auto *b = results.find(r.baseline);
         if (!m || !b || !m->error.empty() || !b->error.empty() || b->ns <= 0) {
             const std::string why = !m || !b ? "not run" : !m->error.empty() ? m->error : b->error;
-            std::printf("  %-46s not measured: %s\n", r.label.c_str(), why.c_str());
+            std::printf("  %-52s not measured: %s\n", r.label.c_str(), why.c_str());
             ++missed;
             continue;
         }
@@ -100,7 +100,7 @@ int print_ratio_table(const collecting_reporter &results, const std::vector<figu
         } else if (!r.target.empty()) {
             verdict = r.target;
         }
-        std::printf("  %-46s %s %s / %s %s = %.2f (%s)\n", r.label.c_str(), r.measure.c_str(),
+        std::printf("  %-52s %s %s / %s %s = %.2f (%s)\n", r.label.c_str(), r.measure.c_str(),
                     time_text(m->ns).c_str(), r.baseline.c_str(), time_text(b->ns).c_str(), ratio,
                     verdict.c_str());
     }
