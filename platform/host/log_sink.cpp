@@ -32,8 +32,11 @@ std::string format(const char *fmt, va_list args)
 void print(int level, const std::string &text)
 {
     std::string line;
-    if (level >= 0)
-        line = "<" + std::to_string(level) + ">";
+    if (level >= 0) {
+        line += '<';
+        line += std::to_string(level);
+        line += '>';
+    }
     line.append(text, 0, !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size());
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
