@@ -66,9 +66,10 @@ int parse_unsigned(const char *s, unsigned int base, unsigned long long max,
     for (unsigned int d; (d = digit_value(*s)) < base; ++s) {
         // Digits past an overflow are still taken: the text is then out of range
         // rather than malformed.
-        if (value > (~0ULL - d) / base)
+        unsigned long long next;
+        if (__builtin_mul_overflow(value, base, &next) || __builtin_add_overflow(next, d, &next))
             overflow = true;
-        value = value * base + d;
+        value = next;
     }
     if (overflow)
         return -ERANGE;
