@@ -29,6 +29,8 @@ class Startup : public test_support::store_test {
 protected:
     void TearDown() override
     {
+        if (started_)
+            scfg_exit();
         host_dt::unload();
         store_test::TearDown();
     }
@@ -40,14 +42,18 @@ protected:
             EXPECT_TRUE(host_dt::load(fixture(dtb).c_str()));
         }
         EXPECT_EQ(scfg_init(), 0);
+        started_ = true;
         EXPECT_EQ(host_dt::live_references(), 0);
         return log_lines();
     }
     lines stop()
     {
         scfg_exit();
+        started_ = false;
         return log_lines();
     }
+
+    bool started_ = false;
 };
 
 TEST_F(Startup, NoFileAndNoNode)
@@ -129,7 +135,7 @@ TEST_F(Startup, DebugLevelBitEightIsClearedAfterTheFile)
             inconsistent += line.find("is inconsistent") != std::string::npos;
         // DATAPATH_MODE already held 1; only WAN_PORT_ID changes, and only in the file.
         EXPECT_EQ(inconsistent, r.given & 8 ? 1 : 0);
-        scfg_exit();
+        stop();
         host_dt::unload();
     }
 }
@@ -161,7 +167,7 @@ TEST_F(Startup, NodesThatGiveNoOverrides)
                                      "<6>load /config/scfg.txt failed",
                                      "<6>SCFG initialize done."}));
         EXPECT_EQ(value_of("DATAPATH_MODE"), "\x01");
-        scfg_exit();
+        stop();
         host_dt::unload();
     }
 }
