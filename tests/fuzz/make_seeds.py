@@ -199,6 +199,8 @@ def rewrite_seeds():
     seeds["board-api"] = write_seed(8, "API_VERSION", b"\x02\x09", board)
     seeds["board-long"] = write_seed(0, "FAKE_WAN_MC_VID", bytes(range(64)), board)
     seeds["board-secret"] = write_seed(8, "PASSWD", b"secret-pass!", board)
+    # Found by this target: a name shorter than "CFG_ID_" at the end of the file.
+    seeds["finding-short-name"] = write_seed(0, "DATAPATH_MODE", b"\x07", battery + b"\nCHAR = 5;")
     return seeds
 
 
