@@ -9,8 +9,7 @@
 extern "C" uint32_t scfg_read(uint32_t, const char *scfg_id, int32_t len, void *buf)
 {
     if (!buf || len == 0 || !scfg_id) {
-        scfg_log(SCFG_LOG_ERR, "scfg error: scfg_id[%p], buf[%p], len=[%d]\n", scfg_id, buf,
-                 len);
+        scfg_log(SCFG_LOG_ERR, "scfg error: scfg_id[%p], buf[%p], len=[%d]\n", scfg_id, buf, len);
         return SCFG_PARAM;
     }
     const cfg_item *item = lookup_config_item_by_id(scfg_id);

@@ -23,8 +23,12 @@ constinit uint32_t store_sequence = 0;
 #ifdef SCFG_NO_FENCES
 constexpr int byte_load_order = __ATOMIC_ACQUIRE;
 constexpr int byte_store_order = __ATOMIC_RELEASE;
-void fence_after_copy_out() {}
-void fence_before_copy_in() {}
+void fence_after_copy_out()
+{
+}
+void fence_before_copy_in()
+{
+}
 #else
 constexpr int byte_load_order = __ATOMIC_RELAXED;
 constexpr int byte_store_order = __ATOMIC_RELAXED;

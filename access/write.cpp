@@ -29,11 +29,9 @@ private:
 
 extern "C" uint32_t scfg_write(uint32_t, const char *scfg_id, int32_t len, const void *buf)
 {
-    const cfg_item *item = scfg_id && buf && len != 0 ? lookup_config_item_by_id(scfg_id)
-                                                       : nullptr;
+    const cfg_item *item = scfg_id && buf && len != 0 ? lookup_config_item_by_id(scfg_id) : nullptr;
     // A length below the item's would make the store read past the caller's bytes.
-    if (!scfg_id || !buf || len == 0 ||
-        (item && static_cast<uint32_t>(len) < item->length)) {
+    if (!scfg_id || !buf || len == 0 || (item && static_cast<uint32_t>(len) < item->length)) {
         scfg_log(SCFG_LOG_ERR, "scfg: scfg_id[%p], buf[%p], len=[%d]\n", scfg_id, buf, len);
         return SCFG_PARAM;
     }
@@ -48,8 +46,8 @@ extern "C" uint32_t scfg_write(uint32_t, const char *scfg_id, int32_t len, const
 
     // Without the mutex, rewrites could overlap: the value stays in memory only.
     if (!g_scfg_mutex) {
-        scfg_log(SCFG_LOG_WARNING,
-                 "ax-scfg: no scfg_mutex; CFG_ID_%s is kept in memory only\n", item->name);
+        scfg_log(SCFG_LOG_WARNING, "ax-scfg: no scfg_mutex; CFG_ID_%s is kept in memory only\n",
+                 item->name);
         return SCFG_OK;
     }
     const mutex_hold hold(g_scfg_mutex);

@@ -25,10 +25,8 @@ char *scfg_show_char(char *dst, uint32_t capacity, const uint8_t *value, uint32_
 char *scfg_show_int(char *dst, uint32_t capacity, const uint8_t *value, uint32_t length);
 char *scfg_show_string(char *dst, uint32_t capacity, const uint8_t *value, uint32_t length);
 char *scfg_show_mac(char *dst, uint32_t capacity, const uint8_t *value, uint32_t length);
-char *scfg_show_char_array(char *dst, uint32_t capacity, const uint8_t *value,
-                           uint32_t length);
-char *scfg_show_int_array(char *dst, uint32_t capacity, const uint8_t *value,
-                          uint32_t length);
+char *scfg_show_char_array(char *dst, uint32_t capacity, const uint8_t *value, uint32_t length);
+char *scfg_show_int_array(char *dst, uint32_t capacity, const uint8_t *value, uint32_t length);
 
 struct parse_pair {
     const char *keyword;

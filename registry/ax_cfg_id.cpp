@@ -4,7 +4,7 @@
 
 // Both are constant-initialised: the defaults need no code at load time.
 constinit cfg_item ax_cfg_id[scfg_item_count] = {
-#define ITEM(type, name, length, value)                                                    \
+#define ITEM(type, name, length, value)                                                            \
     {#name, nullptr, catalogue::parser_of(catalogue::value_type::type), length},
 #include "registry/catalogue.def"
 #undef ITEM

@@ -56,8 +56,7 @@ template <typename... T> constexpr default_bytes BYTES(T... v)
     default_bytes d;
     uint32_t i = 0;
     bool fit = true;
-    ((fit = fit && static_cast<uint64_t>(v) <= 0xff, d.bytes[i++] = static_cast<uint8_t>(v)),
-     ...);
+    ((fit = fit && static_cast<uint64_t>(v) <= 0xff, d.bytes[i++] = static_cast<uint8_t>(v)), ...);
     d.count = fit ? i : scfg_max_item_length + 1;
     return d;
 }
@@ -163,19 +162,22 @@ constexpr uint32_t total_length()
     return sum;
 }
 
+constexpr bool length_fits_type(value_type type, uint32_t length)
+{
+    switch (type) {
+    case value_type::CHAR: return length == 1;
+    case value_type::INT: return length == 4;
+    case value_type::MAC: return length == 6;
+    case value_type::INT_ARRAY: return length % 4 == 0;
+    default: return true;
+    }
+}
+
 constexpr bool lengths_fit_types()
 {
-    for (const row &r : rows) {
-        if (r.length < 1 || r.length > scfg_max_item_length)
+    for (const row &r : rows)
+        if (r.length < 1 || r.length > scfg_max_item_length || !length_fits_type(r.type, r.length))
             return false;
-        switch (r.type) {
-        case value_type::CHAR: if (r.length != 1) return false; break;
-        case value_type::INT: if (r.length != 4) return false; break;
-        case value_type::MAC: if (r.length != 6) return false; break;
-        case value_type::INT_ARRAY: if (r.length % 4 != 0) return false; break;
-        default: break;
-        }
-    }
     return true;
 }
 
@@ -202,7 +204,7 @@ constexpr scfg_pool build_pool()
     uint32_t at = 0;
     for (const row &r : rows) {
         for (uint32_t i = 0; i < r.length; ++i)
-            pool.bytes[at + i] = r.value.fills ? r.value.fill
+            pool.bytes[at + i] = r.value.fills       ? r.value.fill
                                  : i < r.value.count ? r.value.bytes[i]
                                                      : 0;
         at += r.length;

@@ -42,8 +42,7 @@ uint32_t compose_item_line(char *buffer, const cfg_item *item)
 
     const char *keyword = lookup_parser_name(item->parser);
     char *value = buffer + scfg_line_value_offset;
-    if (!keyword ||
-        !cfg_item_sprintf(value, scfg_line_buffer_size - scfg_line_value_offset, item))
+    if (!keyword || !cfg_item_sprintf(value, scfg_line_buffer_size - scfg_line_value_offset, item))
         return 0;
 
     const uint32_t value_length = strlen(value);

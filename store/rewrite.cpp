@@ -44,8 +44,7 @@ void warn_kept_in_memory(const char *path, const cfg_item *item, const char *why
 // read by creating it exclusively, which only succeeds when it is missing.
 int write_new_file(const char *path, const cfg_item *item, const char *line, uint32_t length)
 {
-    const int32_t created = ax_file_open(path, AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL,
-                                         new_file_mode);
+    const int32_t created = ax_file_open(path, AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL, new_file_mode);
     if (created == -1) {
         warn_kept_in_memory(path, item, "cannot be read");
         return 0;

@@ -216,8 +216,8 @@ TEST_F(Access, DebugReportsOfUpdates)
 
     debug_level = 9;
     EXPECT_EQ(scfg_update("DATAPATH_MODE", "8"), SCFG_OK);
-    EXPECT_EQ(log_lines(), (lines{"<7>DATAPATH_MODE is inconsistent",
-                                  "update: CFG_ID_DATAPATH_MODE = 0x08 "}));
+    EXPECT_EQ(log_lines(),
+              (lines{"<7>DATAPATH_MODE is inconsistent", "update: CFG_ID_DATAPATH_MODE = 0x08 "}));
     debug_level = 1;
     EXPECT_EQ(scfg_update("4", "8"), SCFG_OK);
     EXPECT_EQ(log_lines(), lines{"update: CFG_ID_DATAPATH_MODE = 0x08 "});

@@ -61,8 +61,8 @@ TEST_F(Concurrency, ReadsNeverSeeTornValues)
                     if (r % 2) {
                         ASSERT_EQ(scfg_read(0, items[i], 64, bytes), SCFG_OK);
                     } else {
-                        tlv->type = static_cast<uint32_t>(
-                            lookup_config_item_by_id(items[i]) - ax_cfg_id);
+                        tlv->type =
+                            static_cast<uint32_t>(lookup_config_item_by_id(items[i]) - ax_cfg_id);
                         ASSERT_EQ(ax_device_config_tlv_get(0, tlv), SCFG_OK);
                         std::memcpy(bytes, tlv->value, tlv->len);
                     }

@@ -160,9 +160,9 @@ TEST_F(LoadFile, UnknownItemsAndRefusedValuesOnlyReport)
                     "CHAR CFG_ID_DATAPATH_MODE = 300;\n"
                     "CHAR CFG_ID_WAN_PORT_ID = 5;\n"),
               0);
-    EXPECT_EQ(log_lines(), (std::vector<std::string>{
-                               "<7>No such configure item:CFG_ID_NOPE",
-                               "<4>ax-scfg: value of CFG_ID_DATAPATH_MODE parse failed"}));
+    EXPECT_EQ(log_lines(),
+              (std::vector<std::string>{"<7>No such configure item:CFG_ID_NOPE",
+                                        "<4>ax-scfg: value of CFG_ID_DATAPATH_MODE parse failed"}));
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x01");
     EXPECT_EQ(value_of("WAN_PORT_ID"), "\x05");
 }

@@ -18,8 +18,8 @@ class PowerCut : public test_support::started_store {
 protected:
     // Writes DATAPATH_MODE 7 over `old` (none: no file) under `fault`, then checks
     // the file and the next start-up.
-    template <typename Fault> void check(const std::string *old, const std::string &next,
-                                         Fault fault)
+    template <typename Fault>
+    void check(const std::string *old, const std::string &next, Fault fault)
     {
         start(old);
         const long live = host_faults::live_allocations();

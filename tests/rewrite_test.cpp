@@ -106,9 +106,8 @@ TEST_F(RewriteFile, ARewrittenFileKeepsItsMode)
 
 TEST_F(RewriteFile, AFileWithARefusedLineBeforeTheItemIsLeftAlone)
 {
-    for (std::string content :
-         {"CHAR CFG_ID_WAN_PORT_ID = 5\nCHAR CFG_ID_DATAPATH_MODE = 3;\n"s,
-          "INT CFG_ID_BATTERY_BACKUP = 2;\nFLOAT X = 1;\n"s}) {
+    for (std::string content : {"CHAR CFG_ID_WAN_PORT_ID = 5\nCHAR CFG_ID_DATAPATH_MODE = 3;\n"s,
+                                "INT CFG_ID_BATTERY_BACKUP = 2;\nFLOAT X = 1;\n"s}) {
         SCOPED_TRACE(content);
         start(content);
         ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
@@ -167,7 +166,8 @@ TEST_F(RewriteFile, AFailedReplacementLeavesTheOldFileAndNoTemporary)
                       host_faults::call::close, host_faults::call::rename}) {
         start(content);
         // The loads and the mode query open and close first; fail the temporary file.
-        host_faults::fail_nth(call, call == host_faults::call::open || call == host_faults::call::close ? 4 : 1);
+        host_faults::fail_nth(
+            call, call == host_faults::call::open || call == host_faults::call::close ? 4 : 1);
         ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
         EXPECT_EQ(file(), content);
         EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));

@@ -70,9 +70,9 @@ TEST_F(Startup, MutexFailureIsReportedAndStartupGoesOn)
     write_file(path, "CHAR CFG_ID_DATAPATH_MODE = 3;\n");
     use_file(path);
     host_faults::fail_nth(host_faults::call::mutex_init, 1);
-    EXPECT_EQ(start(), (lines{"<6>SCFG initialize start.",
-                              "<6>ax-scfg: failed to create scfg_mutex",
-                              "<6>SCFG initialize done."}));
+    EXPECT_EQ(start(),
+              (lines{"<6>SCFG initialize start.", "<6>ax-scfg: failed to create scfg_mutex",
+                     "<6>SCFG initialize done."}));
     EXPECT_EQ(g_scfg_mutex, nullptr);
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x03");
     EXPECT_EQ(stop(), lines{"<6>scfg_module exit."});
@@ -101,14 +101,13 @@ TEST_F(Startup, FullOverrideExample)
     write_file(path, "CHAR CFG_ID_DATAPATH_MODE = 3;\n");
     use_file(path);
     debug_level = 9;
-    EXPECT_EQ(start("startup_overrides"),
-              (lines{"<6>SCFG initialize start.", "<7>DATAPATH_MODE is inconsistent",
-                     "update: CFG_ID_DATAPATH_MODE = 0x03 ",
-                     "update: CFG_ID_DATAPATH_MODE = 0x09 ",
-                     "update: CFG_ID_MAC_ADDRESS = 00:11:22:33:44:55 ",
-                     "update: CFG_ID_BATTERY_BACKUP = 0x00000012 ",
-                     "<7>No such configure item:NOPE", "update: CFG_ID_DATAPATH_MODE = 0x0a ",
-                     "<6>SCFG initialize done."}));
+    EXPECT_EQ(
+        start("startup_overrides"),
+        (lines{"<6>SCFG initialize start.", "<7>DATAPATH_MODE is inconsistent",
+               "update: CFG_ID_DATAPATH_MODE = 0x03 ", "update: CFG_ID_DATAPATH_MODE = 0x09 ",
+               "update: CFG_ID_MAC_ADDRESS = 00:11:22:33:44:55 ",
+               "update: CFG_ID_BATTERY_BACKUP = 0x00000012 ", "<7>No such configure item:NOPE",
+               "update: CFG_ID_DATAPATH_MODE = 0x0a ", "<6>SCFG initialize done."}));
     EXPECT_EQ(debug_level, 1);
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x0a");
     EXPECT_EQ(value_of("MAC_ADDRESS"), std::string("\x00\x11\x22\x33\x44\x55", 6));
@@ -142,13 +141,12 @@ TEST_F(Startup, DebugLevelBitEightIsClearedAfterTheFile)
 
 TEST_F(Startup, OddPropertyValues)
 {
-    EXPECT_EQ(start("startup_odd_values"),
-              (lines{"<6>SCFG initialize start.", "<6>Open file failed",
-                     "<6>load /config/scfg.txt failed", "<7>No such configure item:compatible",
-                     "<7>No such configure item:Name",
-                     "<4>ax-scfg: value of API_VERSION parse failed",
-                     "<4>ax-scfg: value of MIRROR_VLAN parse failed",
-                     "<6>SCFG initialize done."}));
+    EXPECT_EQ(
+        start("startup_odd_values"),
+        (lines{"<6>SCFG initialize start.", "<6>Open file failed",
+               "<6>load /config/scfg.txt failed", "<7>No such configure item:compatible",
+               "<7>No such configure item:Name", "<4>ax-scfg: value of API_VERSION parse failed",
+               "<4>ax-scfg: value of MIRROR_VLAN parse failed", "<6>SCFG initialize done."}));
     EXPECT_EQ(value_of("API_VERSION"), "\x01\x07");
     EXPECT_EQ(value_of("HW_VERSION"), std::string("\x01\x02\0\0", 4));
     EXPECT_EQ(value_of("MIRROR_VLAN"), std::string("\xe2\x07\0\0", 4));
@@ -158,14 +156,13 @@ TEST_F(Startup, OddPropertyValues)
 
 TEST_F(Startup, NodesThatGiveNoOverrides)
 {
-    for (const char *dtb :
-         {"startup_incompatible", "startup_no_options", "startup_empty_options",
-          "startup_misplaced"}) {
+    for (const char *dtb : {"startup_incompatible", "startup_no_options", "startup_empty_options",
+                            "startup_misplaced"}) {
         SCOPED_TRACE(dtb);
         test_support::store_test::reset();
-        EXPECT_EQ(start(dtb), (lines{"<6>SCFG initialize start.", "<6>Open file failed",
-                                     "<6>load /config/scfg.txt failed",
-                                     "<6>SCFG initialize done."}));
+        EXPECT_EQ(start(dtb),
+                  (lines{"<6>SCFG initialize start.", "<6>Open file failed",
+                         "<6>load /config/scfg.txt failed", "<6>SCFG initialize done."}));
         EXPECT_EQ(value_of("DATAPATH_MODE"), "\x01");
         stop();
         host_dt::unload();

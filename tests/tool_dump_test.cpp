@@ -45,7 +45,7 @@ TEST_F(ToolDump, ListShowsTheCatalogueWithDefaults)
     EXPECT_EQ(out[4], "4\tDATAPATH_MODE\tCHAR\t1\t14\t0x01");
     EXPECT_EQ(out[580], "580\tXGPN_ACTP_TOZ\tINT\t4\t3196\t0x00013880");
     for (const lines &f : {fields_of(out[lookup_config_item_by_id("PASSWD") - ax_cfg_id]),
-                          fields_of(out[lookup_config_item_by_id("OMCI_PSK") - ax_cfg_id])})
+                           fields_of(out[lookup_config_item_by_id("OMCI_PSK") - ax_cfg_id])})
         EXPECT_EQ(f[5], "<hidden>") << f[1]; // a built-in secret is not shown
     uint32_t position = 0;
     for (size_t id = 0; id < out.size(); ++id) {

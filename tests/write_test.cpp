@@ -50,9 +50,9 @@ TEST_F(Write, BadArgumentsChangeNothing)
         const void *buf;
         bool message;
     } rows[] = {
-        {nullptr, 1, bytes, true},     {"DATAPATH_MODE", 0, bytes, true},
+        {nullptr, 1, bytes, true},           {"DATAPATH_MODE", 0, bytes, true},
         {"DATAPATH_MODE", 1, nullptr, true}, {"MAC_ADDRESS", 5, bytes, true},
-        {"NOPE", 1, bytes, false},     {"581", 1, bytes, false},
+        {"NOPE", 1, bytes, false},           {"581", 1, bytes, false},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.key ? r.key : "(none)");

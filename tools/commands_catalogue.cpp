@@ -45,8 +45,9 @@ int run_list()
         const cfg_item defaults{row.name, bytes, row.parser, row.length};
         char text[scfg_scratch_size];
         // The catalogue is no place to read a built-in secret from.
-        const char *shown = scfg_item_is_secret(&row) ? "<hidden>"
-                                                      : cfg_item_sprintf(text, sizeof(text), &defaults);
+        const char *shown = scfg_item_is_secret(&row)
+                                ? "<hidden>"
+                                : cfg_item_sprintf(text, sizeof(text), &defaults);
         std::printf("%u\t%s\t%s\t%u\t%u\t%s\n", id, row.name, lookup_parser_name(row.parser),
                     row.length, position, shown ? shown : "");
     }

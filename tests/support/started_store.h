@@ -5,9 +5,9 @@
 #include <string>
 
 #include "module/lifecycle.h"
-#include "vuzarad/scfg.h"
 #include "registry/cfg_item.h"
 #include "tests/support/store_fixture.h"
+#include "vuzarad/scfg.h"
 
 namespace test_support {
 
