@@ -1,29 +1,10 @@
 // CHAR-ARRAY and INT-ARRAY: comma-separated numbers, each in the base-0 form of the
 // CHAR and INT parsers, with white space allowed around each element.
 #include "codec/codec.h"
-#include "platform/kernel_api.h"
+#include "platform/kernel_block.h"
 #include "platform/kernel_lib.h"
 
 namespace {
-
-// The parser's private copy of the text (kstrdup), freed on every way out.
-class text_copy {
-public:
-    explicit text_copy(const char *text) : copy_(scfg_kstrdup(text)) {}
-    text_copy(const text_copy &) = delete;
-    text_copy &operator=(const text_copy &) = delete;
-    ~text_copy()
-    {
-        if (copy_)
-            kfree(copy_);
-    }
-
-    explicit operator bool() const { return copy_ != nullptr; }
-    char *get() const { return copy_; }
-
-private:
-    char *copy_;
-};
 
 [[nodiscard]] int convert(const char *element, uint8_t *value)
 {
@@ -56,7 +37,8 @@ template <typename Element> int parse_array(const char *text, void *out)
     if (count > scfg_scratch_size / sizeof(Element))
         return -1;
 
-    text_copy copy(text);
+    // The parser's private copy of the text, freed on every way out.
+    kernel_block copy(scfg_kstrdup(text));
     if (!copy)
         return -1;
     strreplace(copy.get(), ',', '\0');
