@@ -11,13 +11,8 @@
 namespace {
 
 using test_support::log_lines;
+using test_support::value_of;
 using test_support::write_file;
-
-std::string value_of(const char *key)
-{
-    const cfg_item *item = lookup_config_item_by_id(key);
-    return std::string(reinterpret_cast<const char *>(item->value), item->length);
-}
 
 class LoadFile : public test_support::store_test {
 protected:

@@ -11,14 +11,9 @@
 namespace {
 
 using test_support::log_lines;
+using test_support::value_of;
 using test_support::write_file;
 using lines = std::vector<std::string>;
-
-std::string value_of(const char *key)
-{
-    const cfg_item *item = lookup_config_item_by_id(key);
-    return std::string(reinterpret_cast<const char *>(item->value), item->length);
-}
 
 std::string fixture(const char *name)
 {

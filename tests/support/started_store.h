@@ -11,12 +11,6 @@
 
 namespace test_support {
 
-inline std::string value_of(const char *key)
-{
-    const cfg_item *item = lookup_config_item_by_id(key);
-    return std::string(reinterpret_cast<const char *>(item->value), item->length);
-}
-
 // The rewrite's line for DATAPATH_MODE holding 7, without its newline.
 inline const std::string datapath_line =
     "CHAR" + std::string(11, ' ') + " CFG_ID_DATAPATH_MODE" + std::string(47, ' ') + " = 0x07;";

@@ -15,6 +15,7 @@
 #include "platform/host/faults.h"
 #include "platform/host/log_sink.h"
 #include "platform/host/module_state.h"
+#include "registry/cfg_item.h"
 
 namespace test_support {
 
@@ -48,6 +49,13 @@ inline std::string read_file(const std::string &path)
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
+}
+
+// An item's bytes as the pool holds them.
+inline std::string value_of(const char *key)
+{
+    const cfg_item *item = lookup_config_item_by_id(key);
+    return std::string(reinterpret_cast<const char *>(item->value), item->length);
 }
 
 // One log record as "<level>text", the text without its final newline.
