@@ -87,6 +87,15 @@ TEST_F(ToolUsage, HelpDescribesEveryCommandWithAnExample)
     }
 }
 
+// The version of the build, and nothing started for it.
+TEST_F(ToolUsage, VersionPrintsTheProjectVersion)
+{
+    const tool_result r = run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "vuzarad " VUZARAD_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+}
+
 // Start-up, the command and shutdown each log as on the board.
 TEST_F(ToolUsage, KernelLogOfStartupAndShutdownGoesToStandardError)
 {

@@ -71,6 +71,7 @@ int main(int argc, char **argv)
 {
     CLI::App tool(description, "vuzarad");
     tool.require_subcommand(0, 1);
+    tool.set_version_flag("--version", "vuzarad " VUZARAD_VERSION);
 
     std::vector<std::string> words;
     tool.add_option("PARAMETER", words,
@@ -95,6 +96,8 @@ int main(int argc, char **argv)
     } catch (const CLI::CallForHelp &e) {
         return tool.exit(e);
     } catch (const CLI::CallForAllHelp &e) {
+        return tool.exit(e);
+    } catch (const CLI::CallForVersion &e) {
         return tool.exit(e);
     } catch (const CLI::ParseError &e) {
         return usage_error(e.what());
