@@ -1,10 +1,10 @@
 #include "access/update.h"
 
-#include "access/value_copy.h"
+#include "access/module_globals.h"
 #include "codec/codec.h"
-#include "module/params.h"
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
+#include "registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
 uint32_t scfg_parse_value(const char *key, const char *value, const cfg_item **item,

@@ -1,14 +1,14 @@
 // The exported writes: the value is stored at once and then persisted in the
 // configuration file under g_scfg_mutex, so that it is applied again at the next
 // start.
+#include "access/module_globals.h"
 #include "access/update.h"
 #include "codec/codec.h"
+#include "file/item_line.h"
+#include "file/rewrite.h"
 #include "module/lifecycle.h"
-#include "module/params.h"
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
-#include "store/item_line.h"
-#include "store/rewrite.h"
 #include "vuzarad/scfg.h"
 
 namespace {

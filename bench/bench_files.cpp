@@ -13,13 +13,13 @@
 
 #include <libfdt.h>
 
+#include "access/module_globals.h"
 #include "codec/codec.h"
+#include "file/item_line.h"
 #include "module/lifecycle.h"
-#include "module/params.h"
 #include "platform/host/log_sink.h"
 #include "platform/host/module_state.h"
 #include "registry/cfg_item.h"
-#include "store/item_line.h"
 
 namespace bench {
 namespace {

@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "access/value_copy.h"
 #include "bench/bench_files.h"
 #include "bench/suites.h"
 #include "registry/cfg_item.h"
+#include "registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
 namespace bench {

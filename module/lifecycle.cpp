@@ -1,9 +1,9 @@
 #include "module/lifecycle.h"
 
+#include "access/module_globals.h"
+#include "file/load_file.h"
 #include "module/device_tree_overrides.h"
-#include "module/params.h"
 #include "registry/cfg_item.h"
-#include "store/load_file.h"
 
 constinit ax_mutex_t g_scfg_mutex = nullptr;
 

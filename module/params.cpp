@@ -1,4 +1,4 @@
-#include "module/params.h"
+#include "access/module_globals.h"
 
 namespace {
 // A writable array rather than a literal: the kernel's charp parameter type holds a

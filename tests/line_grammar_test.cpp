@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "file/line_grammar.h"
 #include "platform/host/log_sink.h"
-#include "store/line_grammar.h"
 
 namespace {
 

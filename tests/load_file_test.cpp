@@ -4,8 +4,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "file/load_file.h"
 #include "registry/cfg_item.h"
-#include "store/load_file.h"
 #include "tests/support/store_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "module/params.h"
+#include "access/module_globals.h"
 #include "platform/host/faults.h"
 #include "registry/cfg_item.h"
 #include "tests/support/started_store.h"

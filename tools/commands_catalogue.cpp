@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "access/value_copy.h"
 #include "codec/codec.h"
 #include "command.h"
+#include "file/item_line.h"
 #include "registry/catalogue.h"
-#include "store/item_line.h"
+#include "registry/value_copy.h"
 
 namespace {
 

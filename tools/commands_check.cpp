@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "command.h"
+#include "file/load_file.h"
 #include "lint.h"
-#include "store/load_file.h"
 
 namespace {
 

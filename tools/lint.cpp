@@ -6,10 +6,10 @@
 
 #include "access/update.h"
 #include "codec/codec.h"
+#include "file/line_grammar.h"
+#include "file/load_file.h"
 #include "platform/host/log_sink.h"
 #include "registry/cfg_item.h"
-#include "store/line_grammar.h"
-#include "store/load_file.h"
 #include "vuzarad/scfg.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "session.h"
 
+#include "access/module_globals.h"
 #include "module/lifecycle.h"
-#include "module/params.h"
 #include "platform/host/device_tree.h"
 #include "platform/host/log_sink.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "module/params.h"
+#include "access/module_globals.h"
 #include "registry/catalogue.h"
 
 namespace {

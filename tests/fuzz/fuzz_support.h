@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "access/module_globals.h"
 #include "module/lifecycle.h"
-#include "module/params.h"
 #include "platform/host/log_sink.h"
 #include "platform/host/module_state.h"
 #include "registry/cfg_item.h"

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "codec/codec.h"
+#include "file/item_line.h"
+#include "file/line_grammar.h"
 #include "fuzz_support.h"
 #include "registry/cfg_item.h"
-#include "store/item_line.h"
-#include "store/line_grammar.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 
 #include "access/update.h"
 #include "codec/codec.h"
+#include "file/file_replace.h"
+#include "file/item_line.h"
+#include "file/line_grammar.h"
 #include "fuzz_support.h"
 #include "platform/host/faults.h"
-#include "store/file_replace.h"
-#include "store/item_line.h"
-#include "store/line_grammar.h"
 #include "vuzarad/scfg.h"
 
 namespace {

@@ -14,10 +14,10 @@
 
 #include "access/update.h"
 #include "device_tree_input.h"
+#include "file/line_grammar.h"
 #include "fuzz_support.h"
 #include "platform/host/device_tree.h"
 #include "platform/host/faults.h"
-#include "store/line_grammar.h"
 
 namespace {
 

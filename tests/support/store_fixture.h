@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "module/params.h"
+#include "access/module_globals.h"
 #include "platform/host/faults.h"
 #include "platform/host/log_sink.h"
 #include "platform/host/module_state.h"

@@ -1,4 +1,4 @@
-#include "store/line_grammar.h"
+#include "file/line_grammar.h"
 
 #include "codec/codec.h"
 #include "platform/kernel_api.h"

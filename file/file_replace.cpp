@@ -1,8 +1,8 @@
-#include "store/file_replace.h"
+#include "file/file_replace.h"
 
+#include "file/load_file.h"
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
-#include "store/load_file.h"
 
 namespace {
 

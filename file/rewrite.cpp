@@ -1,12 +1,12 @@
-#include "store/rewrite.h"
+#include "file/rewrite.h"
 
-#include "access/value_copy.h"
+#include "file/file_replace.h"
+#include "file/item_line.h"
+#include "file/line_grammar.h"
+#include "file/load_file.h"
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
-#include "store/file_replace.h"
-#include "store/item_line.h"
-#include "store/line_grammar.h"
-#include "store/load_file.h"
+#include "registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "store/load_file.h"
+#include "file/load_file.h"
 
 #include "access/update.h"
+#include "file/line_grammar.h"
 #include "platform/kernel_lib.h"
-#include "store/line_grammar.h"
 #include "vuzarad/scfg.h"
 
 namespace {

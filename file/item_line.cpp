@@ -1,4 +1,4 @@
-#include "store/item_line.h"
+#include "file/item_line.h"
 
 #include "codec/codec.h"
 #include "platform/kernel_lib.h"

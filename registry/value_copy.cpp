@@ -1,4 +1,4 @@
-#include "access/value_copy.h"
+#include "registry/value_copy.h"
 
 #include "platform/kernel_api.h"
 
