@@ -44,7 +44,7 @@ uint32_t scfg_update_by_item(const cfg_item *item, const void *bytes)
         if (memcmp(before.bytes, bytes, item->length) != 0)
             scfg_log(SCFG_LOG_DEBUG, "%s is inconsistent\n", item->name);
     }
-    scfg_value_store(item, bytes);
+    scfg_value_publish(item, bytes);
     if (debug_level & scfg_debug_update) {
         // The trace shows what this call stored, even if another store follows it.
         uint8_t stored[scfg_max_item_length];

@@ -6,7 +6,7 @@ namespace {
 
 // Odd while a store is running.  One counter for the whole pool: stores are rare,
 // and a read only retries when a store overlapped it.
-constinit uint32_t store_sequence = 0;
+constinit uint32_t publish_sequence = 0;
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
@@ -62,22 +62,22 @@ void scfg_value_snapshot(const cfg_item *item, void *dst)
 {
     auto out = static_cast<uint8_t *>(dst);
     for (;;) {
-        uint32_t before = __atomic_load_n(&store_sequence, __ATOMIC_ACQUIRE);
+        uint32_t before = __atomic_load_n(&publish_sequence, __ATOMIC_ACQUIRE);
         if (before & 1)
             continue;
         copy_out(out, item->value, item->length);
         fence_after_copy_out();
-        if (__atomic_load_n(&store_sequence, __ATOMIC_RELAXED) == before)
+        if (__atomic_load_n(&publish_sequence, __ATOMIC_RELAXED) == before)
             return;
     }
 }
 
-void scfg_value_store(const cfg_item *item, const void *src)
+void scfg_value_publish(const cfg_item *item, const void *src)
 {
     unsigned long state = scfg_value_lock();
-    __atomic_store_n(&store_sequence, store_sequence + 1, __ATOMIC_RELAXED);
+    __atomic_store_n(&publish_sequence, publish_sequence + 1, __ATOMIC_RELAXED);
     fence_before_copy_in();
     copy_in(item->value, static_cast<const uint8_t *>(src), item->length);
-    __atomic_store_n(&store_sequence, store_sequence + 1, __ATOMIC_RELEASE);
+    __atomic_store_n(&publish_sequence, publish_sequence + 1, __ATOMIC_RELEASE);
     scfg_value_unlock(state);
 }

@@ -10,7 +10,7 @@
 // Copies the item's current value (its length in bytes) to dst.
 void scfg_value_snapshot(const cfg_item *item, void *dst);
 // Replaces the item's value with the item's length of bytes from src.
-void scfg_value_store(const cfg_item *item, const void *src);
+void scfg_value_publish(const cfg_item *item, const void *src);
 
 // A copy of an item's value, with a record that points at it, so the codecs can
 // render the value without touching the pool while stores may run.
