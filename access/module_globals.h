@@ -1,5 +1,10 @@
-// The two module parameters, fixed when the module is loaded.
+// The module's globals that the operations consult: the two module parameters,
+// fixed when the module is loaded, and the module's one mutex.  They are declared
+// here, below module/, because reads, updates and writes use them; module/ defines
+// them, and start-up and shutdown create and destroy the mutex.
 #pragma once
+
+#include "platform/ax_osal.h"
 
 extern "C" {
 // Path of the configuration file.
@@ -13,3 +18,7 @@ enum scfg_debug_bits : int {
     scfg_debug_read = 2,         // "read" trace line on each successful scfg_read
     scfg_debug_inconsistent = 8, // "%s is inconsistent" for each changed value
 };
+
+// Writes hold it around the rewrite of the configuration file.  Null when start-up
+// could not create it.
+extern ax_mutex_t g_scfg_mutex;

@@ -6,7 +6,6 @@
 #include "codec/codec.h"
 #include "file/item_line.h"
 #include "file/rewrite.h"
-#include "module/lifecycle.h"
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
 #include "vuzarad/scfg.h"

@@ -1,5 +1,5 @@
-// The six value types: parsers (text to bytes), formatters (bytes to text), the two
-// dispatch tables and the trace line.
+// The six value types: parsers (text to bytes, declared with the item record),
+// formatters (bytes to text), the two dispatch tables and the trace line.
 #pragma once
 
 #include "registry/cfg_item.h"
@@ -7,13 +7,6 @@
 // Every parser writes from the start of a zero-filled scratch buffer of this size
 // and never beyond it; the caller copies the item's length out of it.
 inline constexpr uint32_t scfg_scratch_size = 512;
-
-int parse_char(const char *text, void *out);
-int parse_int(const char *text, void *out);
-int parse_string(const char *text, void *out);
-int scfg_parse_mac(const char *text, void *out);
-int parse_char_array(const char *text, void *out);
-int parse_int_array(const char *text, void *out);
 
 // A formatter renders `length` value bytes (at any alignment) as a NUL-terminated
 // text into dst and returns dst.  Only the STRING formatter consults `capacity`;

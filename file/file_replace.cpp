@@ -1,7 +1,7 @@
 #include "file/file_replace.h"
 
-#include "file/load_file.h"
 #include "platform/kernel_api.h"
+#include "platform/kernel_block.h"
 #include "platform/kernel_lib.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Reading the configuration file whole, and applying it at start-up.
+// Reading the configuration file whole.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,6 @@
 // The whole file as one NUL-terminated text (size + 1 bytes), or none after a
 // message.  On success *size, when given, receives the byte count.
 [[nodiscard]] kernel_block load_file(const char *path, uint32_t *size);
-
-// Applies every line of the file in order: 0 when all lines were walked, -1 when
-// the file was not loaded, 2 when the walk stopped at a line the grammar refused.
-[[nodiscard]] int parse_scfg_file(const char *path);
 
 // Turns every line feed of the text's `size` bytes into a NUL, so that NUL bytes
 // held by the file and line feeds both end lines.

@@ -1,8 +1,9 @@
 #include "module/lifecycle.h"
 
 #include "access/module_globals.h"
-#include "file/load_file.h"
+#include "module/apply_file.h"
 #include "module/device_tree_overrides.h"
+#include "platform/kernel_api.h"
 #include "registry/cfg_item.h"
 
 constinit ax_mutex_t g_scfg_mutex = nullptr;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "codec/codec.h"
 #include "registry/cfg_item.h"
 
 #ifndef SCFG_DEFAULT_PASSWD

@@ -8,6 +8,15 @@
 // `out` (the 512-byte scratch buffer).  0 when the text is accepted, -1 when not.
 using cfg_parser = int (*)(const char *text, void *out);
 
+// The parsers of the six value types, which the catalogue names for its items;
+// codec/ defines them.
+int parse_char(const char *text, void *out);
+int parse_int(const char *text, void *out);
+int parse_string(const char *text, void *out);
+int scfg_parse_mac(const char *text, void *out);
+int parse_char_array(const char *text, void *out);
+int parse_int_array(const char *text, void *out);
+
 struct cfg_item {
     const char *name;  // without the "CFG_ID_" prefix
     uint8_t *value;    // the item's first pool byte; none until scfg_bind_values

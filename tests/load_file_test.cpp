@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "file/load_file.h"
+#include "module/apply_file.h"
 #include "registry/cfg_item.h"
 #include "tests/support/store_fixture.h"
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "access/module_globals.h"
 #include "module/lifecycle.h"
 #include "platform/host/device_tree.h"
 #include "registry/cfg_item.h"
