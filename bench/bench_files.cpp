@@ -19,6 +19,7 @@
 #include "module/lifecycle.h"
 #include "platform/host/log_sink.h"
 #include "platform/host/module_state.h"
+#include "platform/kernel_api.h"
 #include "registry/cfg_item.h"
 
 namespace bench {

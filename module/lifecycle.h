@@ -1,6 +1,10 @@
 // Module start-up and shutdown.
 #pragma once
 
+// The module's globals, the mutex among them, which start-up creates and shutdown
+// destroys.
+#include "access/module_globals.h"
+
 extern "C" {
 int scfg_init(void);
 void scfg_exit(void);

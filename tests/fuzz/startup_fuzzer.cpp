@@ -18,6 +18,7 @@
 #include "fuzz_support.h"
 #include "platform/host/device_tree.h"
 #include "platform/host/faults.h"
+#include "platform/kernel_api.h"
 
 namespace {
 
