@@ -64,10 +64,3 @@ kernel_block load_file(const char *path, uint32_t *size)
         *size = file_size;
     return text;
 }
-
-void split_lines(char *text, uint32_t size)
-{
-    for (uint32_t i = 0; i < size; ++i)
-        if (text[i] == '\n')
-            text[i] = '\0';
-}

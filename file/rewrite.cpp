@@ -73,10 +73,8 @@ uint32_t statement_end(const char *content, uint32_t size, uint32_t offset)
 
 item_line_scan find_item_line(char *text, uint32_t size, const cfg_item *item, uint32_t *offset)
 {
-    split_lines(text, size);
-    const char *const end = text + size;
-    for (char *line = text; line < end;) {
-        char *next = line + strlen(line) + 1;
+    cfg_lines lines(text, size);
+    while (char *line = lines.next()) {
         cfg_pair pair;
         const int result = parse_cfg_line(line, &pair);
         if (result == cfg_line_error)
@@ -85,7 +83,6 @@ item_line_scan find_item_line(char *text, uint32_t size, const cfg_item *item, u
             *offset = static_cast<uint32_t>(line - text);
             return item_line_scan::found;
         }
-        line = next;
     }
     return item_line_scan::not_found;
 }

@@ -7,7 +7,6 @@
 #include "access/update.h"
 #include "codec/codec.h"
 #include "file/line_grammar.h"
-#include "file/load_file.h"
 #include "platform/host/log_sink.h"
 #include "registry/cfg_item.h"
 #include "vuzarad/scfg.h"
@@ -55,26 +54,22 @@ std::vector<lint_report> lint_configuration(char *text, uint32_t size)
     std::vector<bool> line_feed(size);
     for (uint32_t i = 0; i < size; ++i)
         line_feed[i] = text[i] == '\n';
-    split_lines(text, size);
 
     std::vector<lint_report> reports;
     std::map<uint32_t, std::vector<uint32_t>> set_on; // item id: the lines that set it
     uint32_t stopped_at = 0;                          // the line that stops the load
     uint32_t line_number = 1;
     std::string copy;
-    const char *end = text + size;
-    for (const char *line = text; line < end;) {
-        const uint32_t length = static_cast<uint32_t>(std::strlen(line));
+    cfg_lines lines(text, size);
+    while (const char *line = lines.next()) {
         const uint32_t at = line_number;
-        const uint32_t ends_at = static_cast<uint32_t>(line - text) + length;
+        const uint32_t ends_at = static_cast<uint32_t>(line - text + std::strlen(line));
         if (ends_at < size && line_feed[ends_at])
             ++line_number;
-        const char *next = line + length + 1;
 
         cfg_pair pair{};
         std::string reason;
         const int result = parse_copy(line, copy, &pair, &reason);
-        line = next;
         if (result == cfg_line_nothing)
             continue;
         if (stopped_at) {
