@@ -1,52 +1,35 @@
 #include "file/file_replace.h"
 
+#include "platform/file_handle.h"
 #include "platform/kernel_api.h"
 #include "platform/kernel_block.h"
 #include "platform/kernel_lib.h"
 
 namespace {
 
-// The temporary file while it is being written: removed again unless committed.
-class temp_file {
+// Removes the temporary file again unless the replacement was committed.
+class removed_unless_committed {
 public:
-    explicit temp_file(const char *path) : path_(path) {}
-    temp_file(const temp_file &) = delete;
-    temp_file &operator=(const temp_file &) = delete;
-    ~temp_file()
+    explicit removed_unless_committed(const char *path) : path_(path) {}
+    removed_unless_committed(const removed_unless_committed &) = delete;
+    removed_unless_committed &operator=(const removed_unless_committed &) = delete;
+    ~removed_unless_committed()
     {
-        if (handle_ != -1)
-            (void)ax_file_close(handle_);
         if (!committed_)
             (void)ax_file_unlink(path_);
-    }
-
-    [[nodiscard]] bool create(uint32_t mode)
-    {
-        // Exclusive, after removing any leftover: the file written is always one
-        // this call created, never one planted or left under that name.
-        (void)ax_file_unlink(path_);
-        handle_ = ax_file_open(path_, AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL, mode);
-        return handle_ != -1;
-    }
-    [[nodiscard]] bool write(const file_piece &piece)
-    {
-        return ax_file_write(handle_, piece.bytes, piece.count) ==
-               static_cast<int32_t>(piece.count);
-    }
-    [[nodiscard]] bool sync_and_close()
-    {
-        const bool synced = ax_file_sync(handle_) == 0;
-        const bool closed = ax_file_close(handle_) == 0;
-        handle_ = -1;
-        return synced && closed;
     }
     void commit() { committed_ = true; }
 
 private:
     const char *path_;
-    int32_t handle_ = -1;
     bool committed_ = false;
 };
+
+bool write_whole(const file_handle &file, const file_piece &piece)
+{
+    return piece.count == 0 ||
+           ax_file_write(file.get(), piece.bytes, piece.count) == static_cast<int32_t>(piece.count);
+}
 
 } // namespace
 
@@ -60,13 +43,20 @@ bool replace_file_content(const char *path, const file_piece *pieces, uint32_t p
     memcpy(temp_path.get(), path, path_length);
     memcpy(temp_path.get() + path_length, scfg_temp_suffix, sizeof(scfg_temp_suffix));
 
-    temp_file temp(temp_path.get());
-    if (!temp.create(mode))
+    removed_unless_committed temp(temp_path.get());
+    // Exclusive, after removing any leftover: the file written is always one this
+    // call created, never one planted or left under that name.  The handle is
+    // declared after `temp`, so a failure closes the file before removing it.
+    (void)ax_file_unlink(temp_path.get());
+    file_handle file(ax_file_open(temp_path.get(), AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL, mode));
+    if (!file)
         return false;
     for (uint32_t i = 0; i < piece_count; ++i)
-        if (pieces[i].count && !temp.write(pieces[i]))
+        if (!write_whole(file, pieces[i]))
             return false;
-    if (!temp.sync_and_close())
+    const bool synced = ax_file_sync(file.get()) == 0;
+    const bool closed = file.close();
+    if (!synced || !closed)
         return false;
     if (ax_file_rename(temp_path.get(), path) != 0)
         return false;

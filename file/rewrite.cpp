@@ -4,6 +4,7 @@
 #include "file/item_line.h"
 #include "file/line_grammar.h"
 #include "file/load_file.h"
+#include "platform/file_handle.h"
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
 #include "registry/value_copy.h"
@@ -26,12 +27,8 @@ bool names_item(const char *name, const cfg_item *item)
 // The permission bits of the existing file, so a rewrite keeps them.
 uint32_t mode_of(const char *path)
 {
-    const int32_t handle = ax_file_open(path, AX_O_RDONLY, 0);
-    if (handle == -1)
-        return new_file_mode;
-    const uint32_t mode = ax_file_mode(handle);
-    (void)ax_file_close(handle);
-    return mode;
+    const file_handle file(ax_file_open(path, AX_O_RDONLY, 0));
+    return file ? ax_file_mode(file.get()) : new_file_mode;
 }
 
 void warn_kept_in_memory(const char *path, const cfg_item *item, const char *why)
@@ -44,12 +41,12 @@ void warn_kept_in_memory(const char *path, const cfg_item *item, const char *why
 // read by creating it exclusively, which only succeeds when it is missing.
 int write_new_file(const char *path, const cfg_item *item, const char *line, uint32_t length)
 {
-    const int32_t created = ax_file_open(path, AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL, new_file_mode);
-    if (created == -1) {
+    file_handle created(ax_file_open(path, AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL, new_file_mode));
+    if (!created) {
         warn_kept_in_memory(path, item, "cannot be read");
         return 0;
     }
-    (void)ax_file_close(created);
+    created.reset();
     const file_piece piece{line, length};
     if (!replace_file_content(path, &piece, 1, new_file_mode)) {
         // Leave the file missing, as it was, rather than empty.

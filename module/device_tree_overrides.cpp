@@ -22,7 +22,7 @@ public:
     device_node *get() const { return node_; }
     explicit operator bool() const { return node_ != nullptr; }
     // Hands the reference to a callee that drops it.
-    device_node *release()
+    [[nodiscard]] device_node *release()
     {
         device_node *node = node_;
         node_ = nullptr;

@@ -20,7 +20,7 @@ public:
 
     template <typename T = char> T *get() const { return static_cast<T *>(block_); }
     explicit operator bool() const { return block_ != nullptr; }
-    void *release()
+    [[nodiscard]] void *release()
     {
         void *block = block_;
         block_ = nullptr;
