@@ -1,6 +1,7 @@
 // The item table and the value pool, built from the catalogue when the module is
 // compiled: nothing here runs at load time.
 #include "registry/catalogue.h"
+#include "vuzarad/scfg.h"
 
 // Both are constant-initialised: the defaults need no code at load time.
 constinit cfg_item ax_cfg_id[scfg_item_count] = {
@@ -11,3 +12,9 @@ constinit cfg_item ax_cfg_id[scfg_item_count] = {
 };
 
 constinit scfg_pool scfg_values_mem = catalogue::build_pool();
+
+// The exported header gives drivers the item count and the room a value needs.
+static_assert(SCFG_ITEM_COUNT == scfg_item_count, "the exported item count is the catalogue's");
+static_assert(SCFG_MAX_ITEM_LEN == scfg_max_item_length &&
+                  catalogue::longest_length() == scfg_max_item_length,
+              "the exported longest value is the catalogue's longest item");

@@ -172,6 +172,14 @@ constexpr bool length_fits_type(value_type type, uint32_t length)
     }
 }
 
+constexpr uint32_t longest_length()
+{
+    uint32_t longest = 0;
+    for (const row &r : rows)
+        longest = r.length > longest ? r.length : longest;
+    return longest;
+}
+
 constexpr bool lengths_fit_types()
 {
     for (const row &r : rows)

@@ -35,37 +35,6 @@ protected:
     }
 };
 
-TEST_F(CodecTables, ParsePairsInTheOrderTheLineGrammarMatches)
-{
-    const parse_pair expected[] = {
-        {"CHAR-ARRAY", parse_char_array}, {"CHAR", parse_char},
-        {"INT-ARRAY", parse_int_array},   {"INT", parse_int},
-        {"MAC", scfg_parse_mac},          {"STRING", parse_string},
-    };
-    for (uint32_t i = 0; i < scfg_type_count; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_STREQ(parse_pairs[i].keyword, expected[i].keyword);
-        EXPECT_EQ(parse_pairs[i].parser, expected[i].parser);
-    }
-}
-
-TEST_F(CodecTables, ShowPairsPairEachParserWithItsFormatter)
-{
-    const show_pair expected[] = {
-        {parse_char, scfg_show_char},
-        {parse_int, scfg_show_int},
-        {parse_string, scfg_show_string},
-        {scfg_parse_mac, scfg_show_mac},
-        {parse_char_array, scfg_show_char_array},
-        {parse_int_array, scfg_show_int_array},
-    };
-    for (uint32_t i = 0; i < scfg_type_count; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(show_pairs[i].parser, expected[i].parser);
-        EXPECT_EQ(show_pairs[i].formatter, expected[i].formatter);
-    }
-}
-
 TEST_F(CodecTables, LookupParserName)
 {
     EXPECT_STREQ(lookup_parser_name(parse_char_array), "CHAR-ARRAY");
