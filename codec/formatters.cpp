@@ -3,6 +3,7 @@
 #include "codec/codec.h"
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
+#include "registry/text.h"
 
 static_assert(sizeof(unsigned int) == 4, "an INT is one 32-bit word");
 
@@ -59,9 +60,8 @@ char *scfg_show_string(char *dst, uint32_t capacity, const uint8_t *value, uint3
     // a terminated text, cut to fit, and no capacity at all gets nothing.
     if (capacity == 0)
         return dst;
-    uint32_t count = 0;
-    while (count < length && count + 1 < capacity && value[count] != 0)
-        ++count;
+    const uint32_t count =
+        scfg_text::bounded_length(value, length < capacity - 1 ? length : capacity - 1);
     memcpy(dst, value, count);
     dst[count] = '\0';
     return dst;

@@ -25,20 +25,12 @@ constexpr show_pair show_pairs[scfg_type_count] = {
 
 namespace {
 
-constexpr bool begins_with(const char *text, const char *prefix)
-{
-    for (; *prefix; ++text, ++prefix)
-        if (*text != *prefix)
-            return false;
-    return true;
-}
-
 // No keyword is hidden behind an earlier one that it extends.
 constexpr bool every_keyword_reachable()
 {
     for (uint32_t i = 0; i < scfg_type_count; ++i)
         for (uint32_t j = i + 1; j < scfg_type_count; ++j)
-            if (begins_with(parse_pairs[j].keyword, parse_pairs[i].keyword))
+            if (scfg_text::begins_with(parse_pairs[j].keyword, parse_pairs[i].keyword))
                 return false;
     return true;
 }
@@ -49,11 +41,11 @@ static_assert(every_keyword_reachable(), "a longer keyword stands before its pre
 // may be dropped, which the kernel's -fno-delete-null-pointer-checks and
 // -fsanitize=null forbid.  As template arguments they compare by identity, which the
 // compiler always knows.
-template <auto F> struct function_tag {};
+template <auto F> struct function_tag {
+};
 template <typename A, typename B> constexpr bool same_tag = false;
 template <typename A> constexpr bool same_tag<A, A> = true;
-template <auto A, auto B>
-constexpr bool same_function = same_tag<function_tag<A>, function_tag<B>>;
+template <auto A, auto B> constexpr bool same_function = same_tag<function_tag<A>, function_tag<B>>;
 
 // How many rows of each table hold the parser P.
 template <cfg_parser P, size_t... I> constexpr uint32_t keyword_rows(std::index_sequence<I...>)

@@ -2,16 +2,9 @@
 
 #include "codec/codec.h"
 #include "platform/kernel_lib.h"
+#include "registry/text.h"
 
 namespace {
-
-uint32_t string_length(const uint8_t *value, uint32_t length)
-{
-    uint32_t n = 0;
-    while (n < length && value[n] != 0)
-        ++n;
-    return n;
-}
 
 bool needs_quotes(const char *text)
 {
@@ -25,7 +18,7 @@ bool needs_quotes(const char *text)
 
 bool string_value_is_writable(const uint8_t *value, uint32_t length)
 {
-    const uint32_t n = string_length(value, length);
+    const uint32_t n = scfg_text::bounded_length(value, length);
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t c = value[i];
         if (c == '"' || c == '#' || c == '[' || c == ';' || c == '\n')

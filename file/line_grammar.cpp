@@ -3,25 +3,17 @@
 #include "codec/codec.h"
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
+#include "registry/text.h"
 
 namespace {
 
-// The keyword of the row of parse_pairs whose keyword begins the statement, in row
-// order, so that "CHAR-ARRAY" is tried before "CHAR".
-// The comparison stops at the first difference, so it never reads past the end of a
-// statement shorter than the keyword.
-bool begins_with(const char *text, const char *prefix)
-{
-    for (; *prefix; ++text, ++prefix)
-        if (*text != *prefix)
-            return false;
-    return true;
-}
-
+// The row of parse_pairs whose keyword begins the statement, in row order, so that
+// "CHAR-ARRAY" is tried before "CHAR".  A statement shorter than a keyword is not
+// read past its end.
 const parse_pair *match_keyword(const char *statement)
 {
     for (const parse_pair &row : parse_pairs)
-        if (begins_with(statement, row.keyword))
+        if (scfg_text::begins_with(statement, row.keyword))
             return &row;
     return nullptr;
 }

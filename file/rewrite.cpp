@@ -7,6 +7,7 @@
 #include "platform/file_handle.h"
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
+#include "registry/text.h"
 #include "registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
@@ -19,8 +20,7 @@ bool names_item(const char *name, const cfg_item *item)
 {
     // A name shorter than the prefix may end the file's text: no byte past its
     // terminator is compared.
-    return strlen(name) >= scfg_id_prefix_length &&
-           memcmp(name, scfg_id_prefix, scfg_id_prefix_length) == 0 &&
+    return scfg_text::begins_with(name, scfg_id_prefix) &&
            strcmp(name + scfg_id_prefix_length, item->name) == 0;
 }
 

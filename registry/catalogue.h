@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "registry/cfg_item.h"
+#include "registry/text.h"
 
 #ifndef SCFG_DEFAULT_PASSWD
 #error "SCFG_DEFAULT_PASSWD (the PASSWD default, twelve characters) is a build setting"
@@ -110,30 +111,10 @@ constexpr cfg_parser parser_of(value_type type)
     return nullptr;
 }
 
-// Byte order of names, as the name search compares them.
-constexpr int compare_names(const char *a, const char *b)
-{
-    for (;; ++a, ++b) {
-        auto ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca != cb)
-            return ca - cb;
-        if (ca == 0)
-            return 0;
-    }
-}
-
-constexpr uint32_t name_length(const char *s)
-{
-    uint32_t n = 0;
-    while (s[n])
-        ++n;
-    return n;
-}
-
 constexpr bool names_strictly_ascending()
 {
     for (uint32_t i = 1; i < scfg_item_count; ++i)
-        if (compare_names(rows[i - 1].name, rows[i].name) >= 0)
+        if (scfg_text::compare_names(rows[i - 1].name, rows[i].name) >= 0)
             return false;
     return true;
 }
@@ -141,11 +122,14 @@ constexpr bool names_strictly_ascending()
 constexpr bool names_well_formed()
 {
     for (const row &r : rows) {
-        uint32_t n = name_length(r.name);
+        uint32_t n = scfg_text::length(r.name);
         if (n < 4 || n > 40)
             return false;
         for (uint32_t i = 0; i < n; ++i) {
             char c = r.name[i];
+            // One lower-case letter: the "o" of "CoS" in the 32 class-of-service
+            // thresholds L2TE_SRC0_PRI_THRSH_PROFILE_CoS0_THH ... _CoS7_THL, whose
+            // names the board's drivers use as they stand.
             if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == 'o'))
                 return false;
         }
@@ -199,7 +183,7 @@ constexpr bool defaults_fit()
 constexpr uint32_t index_of(const char *name)
 {
     for (uint32_t i = 0; i < scfg_item_count; ++i)
-        if (compare_names(rows[i].name, name) == 0)
+        if (scfg_text::compare_names(rows[i].name, name) == 0)
             return i;
     return scfg_item_count;
 }
@@ -225,7 +209,7 @@ static_assert(names_well_formed(), "catalogue names have 4 to 40 characters of [
 static_assert(total_length() == scfg_pool_size, "the lengths add up to the pool size");
 static_assert(lengths_fit_types(), "every length is one its type can hold");
 static_assert(defaults_fit(), "every default fits its item's length");
-static_assert(name_length(SCFG_DEFAULT_PASSWD) == 12,
+static_assert(scfg_text::length(SCFG_DEFAULT_PASSWD) == 12,
               "the PASSWD default has twelve characters and fills the item");
 
 } // namespace catalogue

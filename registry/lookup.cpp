@@ -2,6 +2,7 @@
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
 #include "registry/catalogue.h"
+#include "registry/text.h"
 
 void scfg_bind_values()
 {
@@ -14,14 +15,8 @@ void scfg_bind_values()
 
 int compare_by_name(const void *key, const void *record)
 {
-    auto k = static_cast<const unsigned char *>(key);
-    auto n = reinterpret_cast<const unsigned char *>(static_cast<const cfg_item *>(record)->name);
-    for (;; ++k, ++n) {
-        if (*k != *n)
-            return *k - *n;
-        if (*k == 0)
-            return 0;
-    }
+    return scfg_text::compare_names(static_cast<const char *>(key),
+                                    static_cast<const cfg_item *>(record)->name);
 }
 
 cfg_item *lookup_config_item_by_id(const char *key)
@@ -32,8 +27,7 @@ cfg_item *lookup_config_item_by_id(const char *key)
         return id < scfg_item_count ? &ax_cfg_id[id] : nullptr;
 
     const char *name = key;
-    if (strlen(key) >= scfg_id_prefix_length &&
-        memcmp(key, scfg_id_prefix, scfg_id_prefix_length) == 0)
+    if (scfg_text::begins_with(key, scfg_id_prefix))
         name += scfg_id_prefix_length;
     return static_cast<cfg_item *>(
         bsearch(name, ax_cfg_id, scfg_item_count, sizeof(cfg_item), compare_by_name));
