@@ -6,6 +6,10 @@
 
 #include "platform/ax_osal.h"
 
+// The configuration file's path unless the module is given another.  A text
+// literal, so that C arrays, strings and the tool's help can all be made from it.
+#define SCFG_DEFAULT_FILE "/config/scfg.txt"
+
 extern "C" {
 // Path of the configuration file.
 extern char *scfg_file;

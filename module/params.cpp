@@ -3,7 +3,7 @@
 namespace {
 // A writable array rather than a literal: the kernel's charp parameter type holds a
 // plain char pointer.
-constinit char scfg_file_default[] = "/config/scfg.txt";
+constinit char scfg_file_default[] = SCFG_DEFAULT_FILE;
 } // namespace
 
 extern "C" {

@@ -11,7 +11,7 @@ constinit cfg_item ax_cfg_id[scfg_item_count] = {
 #undef ITEM
 };
 
-constinit scfg_pool scfg_values_mem = catalogue::build_pool();
+constinit scfg_pool scfg_values_mem = catalogue::default_pool;
 
 // The exported header gives drivers the item count and the room a value needs.
 static_assert(SCFG_ITEM_COUNT == scfg_item_count, "the exported item count is the catalogue's");

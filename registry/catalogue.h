@@ -188,6 +188,15 @@ constexpr uint32_t index_of(const char *name)
     return scfg_item_count;
 }
 
+static_assert(sizeof(rows) / sizeof(rows[0]) == scfg_item_count, "the catalogue has 581 rows");
+static_assert(names_strictly_ascending(), "catalogue names stand in strictly ascending byte order");
+static_assert(names_well_formed(), "catalogue names have 4 to 40 characters of [A-Z0-9_o]");
+static_assert(total_length() == scfg_pool_size, "the lengths add up to the pool size");
+static_assert(lengths_fit_types(), "every length is one its type can hold");
+static_assert(defaults_fit(), "every default fits its item's length");
+static_assert(scfg_text::length(SCFG_DEFAULT_PASSWD) == 12,
+              "the PASSWD default has twelve characters and fills the item");
+
 // The pool image that the catalogue's defaults give.
 constexpr scfg_pool build_pool()
 {
@@ -203,13 +212,9 @@ constexpr scfg_pool build_pool()
     return pool;
 }
 
-static_assert(sizeof(rows) / sizeof(rows[0]) == scfg_item_count, "the catalogue has 581 rows");
-static_assert(names_strictly_ascending(), "catalogue names stand in strictly ascending byte order");
-static_assert(names_well_formed(), "catalogue names have 4 to 40 characters of [A-Z0-9_o]");
-static_assert(total_length() == scfg_pool_size, "the lengths add up to the pool size");
-static_assert(lengths_fit_types(), "every length is one its type can hold");
-static_assert(defaults_fit(), "every default fits its item's length");
-static_assert(scfg_text::length(SCFG_DEFAULT_PASSWD) == 12,
-              "the PASSWD default has twelve characters and fills the item");
+// The compiled-in defaults as a fresh load finds the pool: the value pool starts as
+// this image, and the host puts it back between loads.  Only the host keeps it as
+// data; the module's pool is initialised from it at compile time.
+inline constexpr scfg_pool default_pool = build_pool();
 
 } // namespace catalogue

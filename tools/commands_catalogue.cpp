@@ -10,9 +10,6 @@
 
 namespace {
 
-// The compiled-in defaults, as a fresh load finds the pool.
-constinit const scfg_pool default_pool = catalogue::build_pool();
-
 int run_dump()
 {
     int code = exit_ok;
@@ -41,7 +38,7 @@ int run_list()
         const cfg_item &row = ax_cfg_id[id];
         const uint32_t position = static_cast<uint32_t>(row.value - scfg_values_mem.bytes);
         uint8_t bytes[scfg_max_item_length];
-        std::memcpy(bytes, default_pool.bytes + position, row.length);
+        std::memcpy(bytes, catalogue::default_pool.bytes + position, row.length);
         const cfg_item defaults{row.name, bytes, row.parser, row.length};
         char text[scfg_scratch_size];
         // The catalogue is no place to read a built-in secret from.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "access/module_globals.h"
 #include "command.h"
 #include "module_params.h"
 #include "session.h"
@@ -24,7 +25,7 @@ constexpr const char *description =
 
 constexpr const char *parameters_help =
     "Module parameters, before the command, as a module loader takes them:\n"
-    "  scfg_file=PATH   the configuration file (default /config/scfg.txt)\n"
+    "  scfg_file=PATH   the configuration file (default " SCFG_DEFAULT_FILE ")\n"
     "  debug_level=N    report bits, an int: 1 update trace, 2 read trace, 8 changed file\n"
     "                   values (decimal, 0x hexadecimal or 0 octal; default 0)\n"
     "Exit status: 0 when the operation gives SCFG_OK, 1 for another status or a key that "

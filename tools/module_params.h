@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "access/module_globals.h"
+
 struct module_parameters {
-    std::string scfg_file = "/config/scfg.txt";
+    std::string scfg_file = SCFG_DEFAULT_FILE;
     int debug_level = 0;
 };
 

@@ -29,15 +29,9 @@ std::string format(const char *fmt, va_list args)
 }
 
 // One whole line per message, written at once so that threads do not mix lines.
-void print(int level, const std::string &text)
+void print(const host_log::record &r)
 {
-    std::string line;
-    if (level >= 0) {
-        line += '<';
-        line += std::to_string(level);
-        line += '>';
-    }
-    line.append(text, 0, !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size());
+    std::string line = host_log::raw_line(r);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -57,14 +51,30 @@ void scfg_log(int level, const char *fmt, ...)
     std::string text = format(fmt, args);
     va_end(args);
 
+    host_log::record r{level, std::move(text)};
     const std::lock_guard<std::mutex> hold(records_mutex);
     if (show)
-        print(level, text);
+        print(r);
     if (keep)
-        records.push_back({level, std::move(text)});
+        records.push_back(std::move(r));
 }
 
 namespace host_log {
+
+// Built by appending: g++ 12 at -O3 warns falsely about a concatenation of
+// temporary strings here.
+std::string raw_line(const record &r)
+{
+    std::string line;
+    if (r.level >= 0) {
+        line += '<';
+        line += std::to_string(r.level);
+        line += '>';
+    }
+    const std::string &text = r.text;
+    line.append(text, 0, !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size());
+    return line;
+}
 
 std::vector<record> take()
 {

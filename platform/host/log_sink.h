@@ -18,13 +18,16 @@ std::vector<record> take();
 // Drops the records kept so far.
 void clear();
 
+// The record in the kernel's raw form: "<3>", "<4>", "<6>" or "<7>" and the text
+// without its final newline; a message without level as its text alone.
+std::string raw_line(const record &r);
+
 // Whether messages are kept as records (on at start).  Long runs turn it off so
 // the store does not grow.
 void set_record(bool on);
 
 // Whether each message is also printed to standard error (off at start), one line
-// each in the kernel's raw form: "<3>", "<4>", "<6>" or "<7>" and the text without
-// its final newline; a message without level as its text alone.
+// each in the raw form.
 void set_stderr(bool on);
 
 } // namespace host_log

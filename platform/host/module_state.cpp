@@ -6,13 +6,13 @@
 #include "registry/catalogue.h"
 
 namespace {
-constexpr scfg_pool pristine_pool = catalogue::build_pool();
-char default_scfg_file[] = "/config/scfg.txt";
+char default_scfg_file[] = SCFG_DEFAULT_FILE;
 } // namespace
 
 void host_module::unload_state()
 {
-    std::memcpy(scfg_values_mem.bytes, pristine_pool.bytes, sizeof(pristine_pool.bytes));
+    std::memcpy(scfg_values_mem.bytes, catalogue::default_pool.bytes,
+                sizeof(scfg_values_mem.bytes));
     for (cfg_item &item : ax_cfg_id)
         item.value = nullptr;
     scfg_file = default_scfg_file;

@@ -40,20 +40,11 @@ inline std::unique_ptr<char[]> text_copy(const void *bytes, size_t size)
     return text;
 }
 
-// One record of the kernel log as "<level>text", the text without its newline.
-inline std::string line_of(const host_log::record &r)
-{
-    std::string text = r.text;
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return r.level < 0 ? text : "<" + std::to_string(r.level) + ">" + text;
-}
-
 inline std::vector<std::string> take_log()
 {
     std::vector<std::string> lines;
     for (const host_log::record &r : host_log::take())
-        lines.push_back(line_of(r));
+        lines.push_back(host_log::raw_line(r));
     return lines;
 }
 

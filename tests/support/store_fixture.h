@@ -58,20 +58,11 @@ inline std::string value_of(const char *key)
     return std::string(reinterpret_cast<const char *>(item->value), item->length);
 }
 
-// One log record as "<level>text", the text without its final newline.
-inline std::string line_of(const host_log::record &r)
-{
-    std::string text = r.text;
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return r.level < 0 ? text : "<" + std::to_string(r.level) + ">" + text;
-}
-
 inline std::vector<std::string> log_lines()
 {
     std::vector<std::string> lines;
     for (const host_log::record &r : host_log::take())
-        lines.push_back(line_of(r));
+        lines.push_back(host_log::raw_line(r));
     return lines;
 }
 
