@@ -15,14 +15,7 @@ using test_support::log_lines;
 using test_support::value_of;
 using lines = std::vector<std::string>;
 
-class Access : public test_support::store_test {
-protected:
-    void SetUp() override
-    {
-        store_test::SetUp();
-        scfg_bind_values();
-    }
-};
+using Access = test_support::bound_pool_test;
 
 TEST_F(Access, ReadLengthCases)
 {
@@ -149,8 +142,7 @@ TEST_F(Access, UpdateResolvesEveryKeyForm)
 {
     for (const char *key : {"CFG_ID_DATAPATH_MODE", "DATAPATH_MODE", "4", "0004"}) {
         SCOPED_TRACE(key);
-        test_support::store_test::reset();
-        scfg_bind_values();
+        rebind();
         EXPECT_EQ(scfg_update(key, "3"), SCFG_OK);
         EXPECT_EQ(value_of("DATAPATH_MODE"), "\x03");
     }

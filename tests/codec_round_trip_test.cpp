@@ -111,13 +111,7 @@ std::vector<uint8_t> applied(cfg_parser parser, const std::string &text, uint32_
     return {scratch.begin(), scratch.begin() + length};
 }
 
-template <typename T> class CodecRoundTrip : public test_support::store_test {
-protected:
-    void SetUp() override
-    {
-        store_test::SetUp();
-        scfg_bind_values();
-    }
+template <typename T> class CodecRoundTrip : public test_support::bound_pool_test {
 };
 
 using value_types =

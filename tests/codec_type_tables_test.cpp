@@ -19,14 +19,8 @@ int foreign_parser(const char *, void *)
     return 0;
 }
 
-class CodecTables : public test_support::store_test {
+class CodecTables : public test_support::bound_pool_test {
 protected:
-    void SetUp() override
-    {
-        store_test::SetUp();
-        scfg_bind_values();
-    }
-
     static const cfg_item &item(const char *name)
     {
         const cfg_item *found = lookup_config_item_by_id(name);

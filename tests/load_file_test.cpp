@@ -15,12 +15,11 @@ using test_support::log_lines;
 using test_support::value_of;
 using test_support::write_file;
 
-class LoadFile : public test_support::store_test {
+class LoadFile : public test_support::bound_pool_test {
 protected:
     void SetUp() override
     {
-        store_test::SetUp();
-        scfg_bind_values();
+        bound_pool_test::SetUp();
         path_ = dir_.file("scfg.txt");
     }
 
@@ -125,8 +124,7 @@ TEST_F(LoadFile, LineEndsAndNulBytes)
     };
     for (const row &r : rows) {
         SCOPED_TRACE(testing::PrintToString(r.content));
-        test_support::store_test::reset();
-        scfg_bind_values();
+        rebind();
         EXPECT_EQ(apply(r.content), r.result);
         EXPECT_EQ(value_of("DATAPATH_MODE"), r.datapath_mode);
         EXPECT_EQ(value_of("BATTERY_BACKUP")[0], r.battery[0]);

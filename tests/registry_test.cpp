@@ -6,18 +6,11 @@
 
 #include "platform/host/module_state.h"
 #include "registry/cfg_item.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 
-class Registry : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        host_module::unload_state();
-        scfg_bind_values();
-    }
-    void TearDown() override { host_module::unload_state(); }
-};
+using Registry = test_support::bound_pool_test;
 
 uint32_t pool_position(const cfg_item &item)
 {
@@ -112,19 +105,12 @@ TEST_F(Registry, KeysResolveToTheirItems)
         {"CFG_ID_API_VERSION ", -1},
         {"", -1},
         {"MAC", -1},
-        {"L2TE_SRC0_PRI_THRSH_PROFILE_CoS0_THH", -1 /* set below */},
+        {"L2TE_SRC0_PRI_THRSH_PROFILE_CoS0_THH", 120},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(testing::PrintToString(r.key));
         const cfg_item *item = lookup_config_item_by_id(r.key.c_str());
-        if (r.key == "L2TE_SRC0_PRI_THRSH_PROFILE_CoS0_THH") {
-            ASSERT_NE(item, nullptr);
-            EXPECT_STREQ(item->name, r.key.c_str());
-        } else if (r.id < 0) {
-            EXPECT_EQ(item, nullptr);
-        } else {
-            EXPECT_EQ(item, &ax_cfg_id[r.id]);
-        }
+        EXPECT_EQ(item, r.id < 0 ? nullptr : &ax_cfg_id[r.id]);
     }
 }
 

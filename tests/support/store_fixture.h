@@ -93,4 +93,22 @@ private:
     std::string file_path_;
 };
 
+// A store_test whose table is bound to the pool, as start-up binds it before the
+// file stage, without start-up itself: for the registry, the codecs and updates.
+class bound_pool_test : public store_test {
+protected:
+    void SetUp() override
+    {
+        store_test::SetUp();
+        scfg_bind_values();
+    }
+
+    // The compiled-in defaults again, bound: for each case of a table.
+    static void rebind()
+    {
+        reset();
+        scfg_bind_values();
+    }
+};
+
 } // namespace test_support
