@@ -98,6 +98,11 @@ int write_scfg_file(const char *path, const cfg_item *item)
     }
     const char *const line = buffer.get();
 
+    // Two loads of the file.  The scan splits and parses its copy in place, so the
+    // bytes kept around the new line come from a second, untouched copy; the first
+    // is released before the second is made, so no more than one copy of the file is
+    // held at a time.  A second copy of another size means that the file changed
+    // between the loads, and it is then left alone.
     uint32_t size = 0;
     uint32_t offset = 0;
     item_line_scan scan = item_line_scan::not_found;
@@ -109,7 +114,6 @@ int write_scfg_file(const char *path, const cfg_item *item)
             scan = find_item_line(first.get(), size, item, &offset);
         }
     }
-    // The scan spoilt its copy; the old bytes come from a second, untouched one.
     uint32_t old_size = 0;
     kernel_block old = load_file(path, &old_size);
     if (!loaded && !old)
