@@ -19,10 +19,15 @@ extern "C" uint32_t scfg_read(uint32_t, const char *scfg_id, int32_t len, void *
     if (static_cast<uint32_t>(len) < item->length)
         return SCFG_ERROR;
 
-    cfg_item_snapshot snapshot(item);
-    if (debug_level & scfg_debug_read)
+    // The one copy of a read goes straight into the caller's area; a traced read
+    // copies once more, so that the trace shows exactly the bytes it returns.
+    if (debug_level & scfg_debug_read) {
+        const cfg_item_snapshot snapshot(item);
         cfg_item_printf("read", &snapshot.item);
-    memcpy(buf, snapshot.bytes, item->length);
+        memcpy(buf, snapshot.bytes, item->length);
+    } else {
+        scfg_value_snapshot(item, buf);
+    }
     return SCFG_OK;
 }
 

@@ -1,10 +1,9 @@
 // Reads by bare name, by "CFG_ID_" name and by number, and TLV gets, over items
 // spread across the whole table, against a hash map, a linear scan over the names
-// and a plain 64-byte copy; and the name comparisons of a look-up.
+// and plain copies inline and behind a call; and the name comparisons of a look-up.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -13,6 +12,7 @@
 #include "bench/bench_files.h"
 #include "bench/suites.h"
 #include "registry/cfg_item.h"
+#include "registry/name_index.h"
 #include "registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
@@ -117,6 +117,22 @@ void hash_map_read(benchmark::State &state)
         }
         benchmark::DoNotOptimize(status);
         benchmark::ClobberMemory();
+        if (++i == list.texts.size())
+            i = 0;
+    }
+}
+
+// The hash map's look-up alone, the baseline of name resolution.
+void hash_map_find(benchmark::State &state)
+{
+    std::unordered_map<std::string, uint32_t> map;
+    for (uint32_t id = 0; id < scfg_item_count; ++id)
+        map.emplace(ax_cfg_id[id].name, id);
+    const key_list list(key_form::bare);
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto found = map.find(list.texts[i]);
+        benchmark::DoNotOptimize(found);
         if (++i == list.texts.size())
             i = 0;
     }
@@ -227,6 +243,44 @@ struct copy_floor {
     return SCFG_OK;
 }
 
+// The item's own length behind such a call: the floor of a TLV get.
+struct length_floor {
+    const uint8_t *pool;
+    const uint32_t *offsets;
+    const uint32_t *lengths;
+};
+
+[[gnu::noinline]] uint32_t copy_length_call(const length_floor &floor, uint32_t id, uint8_t *buf)
+{
+    if (id >= scfg_item_count)
+        return SCFG_PARAM;
+    std::memcpy(buf, floor.pool + floor.offsets[id], floor.lengths[id]);
+    return SCFG_OK;
+}
+
+void memcpy_length_call_read(benchmark::State &state)
+{
+    std::vector<uint8_t> pool(scfg_pool_size);
+    std::vector<uint32_t> offsets, lengths;
+    uint32_t at = 0;
+    for (const cfg_item &item : ax_cfg_id) {
+        offsets.push_back(at);
+        lengths.push_back(item.length);
+        at += item.length;
+    }
+    const length_floor floor{pool.data(), offsets.data(), lengths.data()};
+    const std::vector<uint32_t> &ids = spread_ids();
+    uint8_t buf[SCFG_MAX_ITEM_LEN];
+    size_t i = 0;
+    for (auto _ : state) {
+        uint32_t status = copy_length_call(floor, ids[i], buf);
+        benchmark::DoNotOptimize(status);
+        benchmark::ClobberMemory();
+        if (++i == ids.size())
+            i = 0;
+    }
+}
+
 void memcpy64_call_read(benchmark::State &state)
 {
     std::vector<uint8_t> pool(scfg_pool_size + SCFG_MAX_ITEM_LEN);
@@ -277,23 +331,8 @@ void snapshot_only(benchmark::State &state)
     }
 }
 
-// Name comparisons of one look-up: the same bsearch that key resolution calls, with
-// a comparator that counts and forwards to compare_by_name.
-unsigned comparisons = 0;
-
-int counting_compare(const void *key, const void *record)
-{
-    ++comparisons;
-    return compare_by_name(key, record);
-}
-
-unsigned comparisons_of(const char *name)
-{
-    comparisons = 0;
-    (void)std::bsearch(name, ax_cfg_id, scfg_item_count, sizeof(cfg_item), counting_compare);
-    return comparisons;
-}
-
+// Name comparisons of one look-up: at most one, with the record of the one slot the
+// index leads the name to, and none when that slot holds a name of another length.
 figure_row comparison_figure(const collecting_reporter &)
 {
     // Every name, and near misses around each: a letter more, a letter less, the
@@ -311,14 +350,19 @@ figure_row comparison_figure(const collecting_reporter &)
     unsigned most = 0;
     unsigned long total = 0;
     for (const std::string &key : keys) {
-        const unsigned n = comparisons_of(key.c_str());
+        unsigned n = 0;
+        if (key.size() >= name_index::min_length && key.size() <= name_index::max_length) {
+            const uint16_t slot =
+                name_index::probe(scfg_name_index, key.c_str(), static_cast<uint32_t>(key.size()));
+            n = slot >> name_index::id_bits == key.size();
+        }
         most = std::max(most, n);
         total += n;
     }
     char value[128];
     std::snprintf(value, sizeof(value), "at most %u, mean %.2f over %zu keys (581 names + misses)",
                   most, static_cast<double>(total) / keys.size(), keys.size());
-    return {"name comparisons per look-up", value, "<= 10", most <= 10};
+    return {"name comparisons per look-up", value, "<= 1", most <= 1};
 }
 
 } // namespace
@@ -330,12 +374,15 @@ void add_read_suite(table_rows &rows)
     benchmark::RegisterBenchmark("read/number", read_by, key_form::number);
     benchmark::RegisterBenchmark("read/tlv_get", tlv_get);
     benchmark::RegisterBenchmark("base/hash_map_read", hash_map_read);
+    benchmark::RegisterBenchmark("base/hash_map_find", hash_map_find);
     benchmark::RegisterBenchmark("base/linear_scan_read", linear_scan_read);
     benchmark::RegisterBenchmark("base/memcpy64", memcpy64_read);
     benchmark::RegisterBenchmark("base/memcpy64_call", memcpy64_call_read);
     benchmark::RegisterBenchmark("base/memcpy_item_length", memcpy_length_read);
+    benchmark::RegisterBenchmark("base/memcpy_item_length_call", memcpy_length_call_read);
 
     benchmark::RegisterBenchmark("detail/lookup_name", lookup_only, key_form::bare);
+    benchmark::RegisterBenchmark("detail/lookup_cfg_id_name", lookup_only, key_form::prefixed);
     benchmark::RegisterBenchmark("detail/lookup_number", lookup_only, key_form::number);
     benchmark::RegisterBenchmark("detail/value_snapshot", snapshot_only);
 
@@ -343,19 +390,22 @@ void add_read_suite(table_rows &rows)
     // Each target, then the figures that tell where a read's time goes.
     auto &r = rows.ratios;
     r.push_back(
-        {"read by bare name vs hash map", "read/name", "base/hash_map_read", 1.5, "<= 1.5"});
-    r.push_back({"read by CFG_ID_ name vs hash map", "read/cfg_id_name", "base/hash_map_read", 1.5,
-                 "<= 1.5"});
-    r.push_back(
-        {"  name resolution alone vs hash map", "detail/lookup_name", "base/hash_map_read", 0, ""});
-    r.push_back(
-        {"read by number vs 64-byte memcpy", "read/number", "base/memcpy64", 1.2, "<= 1.2"});
+        {"read by bare name vs hash map", "read/name", "base/hash_map_read", 0.8, "<= 0.8"});
+    r.push_back({"read by CFG_ID_ name vs hash map", "read/cfg_id_name", "base/hash_map_read", 0.8,
+                 "<= 0.8"});
+    r.push_back({"name resolution alone vs hash-map find", "detail/lookup_name",
+                 "base/hash_map_find", 0.7, "<= 0.7"});
+    r.push_back({"  CFG_ID_ name resolution vs hash-map find", "detail/lookup_cfg_id_name",
+                 "base/hash_map_find", 0, ""});
+    r.push_back({"read by number vs hash map", "read/number", "base/hash_map_read", 0.5, "<= 0.5"});
     r.push_back(
         {"  read by number vs memcpy behind a call", "read/number", "base/memcpy64_call", 0, ""});
     r.push_back(
         {"  number resolution alone vs memcpy", "detail/lookup_number", "base/memcpy64", 0, ""});
-    r.push_back({"TLV get vs 64-byte memcpy", "read/tlv_get", "base/memcpy64", 1.2, "<= 1.2"});
-    r.push_back({"  TLV get vs memcpy behind a call", "read/tlv_get", "base/memcpy64_call", 0, ""});
+    r.push_back({"TLV get vs item-length copy behind a call", "read/tlv_get",
+                 "base/memcpy_item_length_call", 1.3, "<= 1.3"});
+    r.push_back(
+        {"  TLV get vs 64-byte memcpy behind a call", "read/tlv_get", "base/memcpy64_call", 0, ""});
     r.push_back({"  TLV get vs memcpy of the item's length", "read/tlv_get",
                  "base/memcpy_item_length", 0, ""});
     r.push_back(

@@ -101,7 +101,7 @@ void add_startup_suite(table_rows &rows)
         ->Unit(benchmark::kMicrosecond);
 
     rows.ratios.push_back({"start-up (581 lines + 64 dt) vs hash-map load", "startup/file_and_dt",
-                           "base/hash_map_load", 0, ""});
+                           "base/hash_map_load", 1.5, "<= 1.5"});
     rows.ratios.push_back(
         {"start-up (581 lines) vs hash-map load", "startup/file_1x", "base/hash_map_load", 0, ""});
     rows.ratios.push_back({"64 dt overrides: start-up with vs without", "startup/file_and_dt",

@@ -141,7 +141,7 @@ void add_write_suite(table_rows &rows)
     }
 
     rows.ratios.push_back({"write (flushed) vs plain file replacement", "write/flush_1x",
-                           "base/file_replace_flush_1x", 0, ""});
+                           "base/file_replace_flush_1x", 1.5, "<= 1.5"});
     rows.ratios.push_back({"write (no flush) vs plain file replacement", "write/no_flush_1x",
                            "base/file_replace_no_flush_1x", 0, ""});
     rows.ratios.push_back({"write, 10x file, vs plain file replacement", "write/flush_10x",
@@ -151,7 +151,7 @@ void add_write_suite(table_rows &rows)
     rows.ratios.push_back(
         {"write: flushed vs not flushed (tmpfs)", "write/flush_1x", "write/no_flush_1x", 0, ""});
     rows.ratios.push_back({"write on disk (flushed) vs plain file replacement",
-                           "write/flush_1x_disk", "base/file_replace_flush_1x_disk", 0, ""});
+                           "write/flush_1x_disk", "base/file_replace_flush_1x_disk", 1.1, "<= 1.1"});
     rows.ratios.push_back({"write on disk vs on tmpfs (both flushed)", "write/flush_1x_disk",
                            "write/flush_1x", 0, ""});
     rows.ratios.push_back(

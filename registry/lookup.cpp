@@ -2,6 +2,7 @@
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
 #include "registry/catalogue.h"
+#include "registry/name_index.h"
 #include "registry/text.h"
 
 void scfg_bind_values()
@@ -19,18 +20,78 @@ int compare_by_name(const void *key, const void *record)
                                     static_cast<const cfg_item *>(record)->name);
 }
 
+constexpr name_index::table scfg_name_index = name_index::build();
+static_assert(name_index::holds_every_name(scfg_name_index), "every name is in its own slot");
+
+namespace {
+
+bool is_digit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+constexpr uint32_t not_short = UINT32_MAX;
+
+// The forms of one to three digits, which kstrtouint reads as that decimal number:
+// the number, or not_short when the key has another form (kstrtouint decides).
+uint32_t short_number(const char *key)
+{
+    uint32_t id = static_cast<uint32_t>(key[0] - '0');
+    for (uint32_t i = 1; i < 4; ++i) {
+        if (key[i] == '\0')
+            return id;
+        if (i == 3 || !is_digit(key[i]))
+            break;
+        id = id * 10 + static_cast<uint32_t>(key[i] - '0');
+    }
+    return not_short;
+}
+
+// "CFG_ID_" at the start of a key of at least seven bytes, as two words that overlap
+// by one byte.
+bool has_id_prefix(const char *key)
+{
+    static_assert(scfg_id_prefix_length == 7);
+    constexpr uint32_t head = name_index::word_at(scfg_id_prefix);
+    constexpr uint32_t tail = name_index::word_at(scfg_id_prefix + 3);
+    return name_index::word_at(key) == head && name_index::word_at(key + 3) == tail;
+}
+
+cfg_item *lookup_name(const char *name, size_t length)
+{
+    if (length < name_index::min_length || length > name_index::max_length)
+        return nullptr;
+    const uint16_t slot = name_index::probe(scfg_name_index, name, static_cast<uint32_t>(length));
+    // A slot of another length (or an empty one) cannot hold this name.
+    if (slot >> name_index::id_bits != length)
+        return nullptr;
+    cfg_item *item = &ax_cfg_id[slot & name_index::id_mask];
+    return memcmp(item->name, name, length) == 0 ? item : nullptr;
+}
+
+} // namespace
+
 cfg_item *lookup_config_item_by_id(const char *key)
 {
-    // A key that is a decimal number is an item id and never a name.
-    unsigned int id;
-    if (kstrtouint(key, 10, &id) == 0)
-        return id < scfg_item_count ? &ax_cfg_id[id] : nullptr;
+    // A key that is a decimal number is an item id and never a name.  kstrtouint
+    // reads one only after an optional '+' and a digit.
+    if (is_digit(key[0])) {
+        const uint32_t id = short_number(key);
+        if (id != not_short)
+            return id < scfg_item_count ? &ax_cfg_id[id] : nullptr;
+    }
+    if (is_digit(key[0]) || key[0] == '+') {
+        unsigned int id;
+        if (kstrtouint(key, 10, &id) == 0)
+            return id < scfg_item_count ? &ax_cfg_id[id] : nullptr;
+    }
 
-    const char *name = key;
-    if (scfg_text::begins_with(key, scfg_id_prefix))
-        name += scfg_id_prefix_length;
-    return static_cast<cfg_item *>(
-        bsearch(name, ax_cfg_id, scfg_item_count, sizeof(cfg_item), compare_by_name));
+    size_t length = strlen(key);
+    if (length >= scfg_id_prefix_length && has_id_prefix(key)) {
+        key += scfg_id_prefix_length;
+        length -= scfg_id_prefix_length;
+    }
+    return lookup_name(key, length);
 }
 
 // By name, so that a copy of a record (a snapshot of its value) is recognised too.

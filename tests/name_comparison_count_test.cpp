@@ -1,43 +1,38 @@
-// A name look-up costs at most 10 comparisons.  Counted on the same bsearch that
-// key resolution calls, with a comparator that counts and forwards to
-// compare_by_name, for every name and for near misses around each.
+// A name look-up compares the key with at most one name: the index leads a name to
+// one slot, and the look-up compares only when that slot holds a name of the key's
+// length.  Checked on the index that key resolution probes, for every name and for
+// near misses around each: a name's one candidate is its own record, and whatever
+// the look-up gives is that one candidate or none.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "registry/cfg_item.h"
+#include "registry/name_index.h"
 
 namespace {
 
-unsigned comparisons = 0;
-
-int counting_compare(const void *key, const void *record)
+// The record the look-up compares the name with, or none (no comparison).
+const cfg_item *compared_record(const std::string &name)
 {
-    ++comparisons;
-    return compare_by_name(key, record);
+    if (name.size() < name_index::min_length || name.size() > name_index::max_length)
+        return nullptr;
+    const uint16_t slot =
+        name_index::probe(scfg_name_index, name.c_str(), static_cast<uint32_t>(name.size()));
+    if (slot >> name_index::id_bits != name.size())
+        return nullptr;
+    return &ax_cfg_id[slot & name_index::id_mask];
 }
 
-const cfg_item *counted_search(const std::string &name)
-{
-    comparisons = 0;
-    return static_cast<const cfg_item *>(
-        std::bsearch(name.c_str(), ax_cfg_id, scfg_item_count, sizeof(cfg_item), counting_compare));
-}
-
-TEST(NameComparisons, AtMostTenForEveryNameAndEveryNearMiss)
+TEST(NameComparisons, AtMostOneForEveryNameAndEveryNearMiss)
 {
     std::vector<std::string> misses = {"", "A", "AAAA", "ZZZZ", "~", "\x7f", "\xff"};
-    unsigned most = 0;
     for (const cfg_item &item : ax_cfg_id) {
         const std::string name = item.name;
-        // The counted search is the look-up's own: it finds the same record.
-        ASSERT_EQ(counted_search(name), &item) << name;
+        // Every name is compared once, with its own record.
+        ASSERT_EQ(compared_record(name), &item) << name;
         ASSERT_EQ(lookup_config_item_by_id(name.c_str()), &item) << name;
-        EXPECT_LE(comparisons, 10u) << name;
-        most = std::max(most, comparisons);
 
         std::string changed = name;
         ++changed.back();
@@ -45,13 +40,9 @@ TEST(NameComparisons, AtMostTenForEveryNameAndEveryNearMiss)
             misses.push_back(miss);
     }
     for (const std::string &miss : misses) {
-        if (counted_search(miss) != nullptr)
-            continue; // a near miss that is itself a name, counted above
-        EXPECT_LE(comparisons, 10u) << miss;
-        most = std::max(most, comparisons);
+        const cfg_item *found = lookup_config_item_by_id(miss.c_str());
+        EXPECT_TRUE(found == nullptr || found == compared_record(miss)) << miss;
     }
-    // 581 names: a binary search probes at most ceil(log2(582)) = 10 of them.
-    EXPECT_EQ(most, 10u);
 }
 
 } // namespace
