@@ -32,6 +32,17 @@ bool is_digit(char c)
 
 constexpr uint32_t not_short = UINT32_MAX;
 
+// Any other form through kstrtouint: the number, capped at scfg_item_count (no
+// item), or not_short when kstrtouint refuses the key.  Out of line, so that the
+// stack guard of its result's address stays off the path of names and short numbers.
+[[gnu::noinline]] uint32_t long_number(const char *key)
+{
+    unsigned int id;
+    if (kstrtouint(key, 10, &id) != 0)
+        return not_short;
+    return id < scfg_item_count ? id : scfg_item_count;
+}
+
 // The forms of one to three digits, which kstrtouint reads as that decimal number:
 // the number, or not_short when the key has another form (kstrtouint decides).
 uint32_t short_number(const char *key)
@@ -57,6 +68,17 @@ bool has_id_prefix(const char *key)
     return name_index::word_at(key) == head && name_index::word_at(key + 3) == tail;
 }
 
+// Whether two texts of `length` bytes (4 to 63) are equal, a word at a time: the
+// kernel's memcmp goes byte by byte.
+bool same_text(const char *a, const char *b, uint32_t length)
+{
+    using name_index::word_at;
+    uint32_t differ = word_at(a + length - 4) ^ word_at(b + length - 4);
+    for (uint32_t i = 0; i + 4 < length; i += 4)
+        differ |= word_at(a + i) ^ word_at(b + i);
+    return differ == 0;
+}
+
 cfg_item *lookup_name(const char *name, size_t length)
 {
     if (length < name_index::min_length || length > name_index::max_length)
@@ -66,7 +88,7 @@ cfg_item *lookup_name(const char *name, size_t length)
     if (slot >> name_index::id_bits != length)
         return nullptr;
     cfg_item *item = &ax_cfg_id[slot & name_index::id_mask];
-    return memcmp(item->name, name, length) == 0 ? item : nullptr;
+    return same_text(item->name, name, static_cast<uint32_t>(length)) ? item : nullptr;
 }
 
 } // namespace
@@ -81,8 +103,8 @@ cfg_item *lookup_config_item_by_id(const char *key)
             return id < scfg_item_count ? &ax_cfg_id[id] : nullptr;
     }
     if (is_digit(key[0]) || key[0] == '+') {
-        unsigned int id;
-        if (kstrtouint(key, 10, &id) == 0)
+        const uint32_t id = long_number(key);
+        if (id != not_short)
             return id < scfg_item_count ? &ax_cfg_id[id] : nullptr;
     }
 

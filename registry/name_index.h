@@ -60,22 +60,34 @@ constexpr uint64_t long_word_at(const char *p)
     return word_at(p) | static_cast<uint64_t>(word_at(p + 4)) << 32;
 }
 
-// A hash of every byte of a name of `length` (at least 4) bytes: whole 8-byte words
-// from the start, then the last eight bytes, which may overlap the word before; a
-// name shorter than eight bytes is its first and its last four bytes.
+// A hash of every byte of a name of `length` (at least 4) bytes, in words of the
+// processor's size: whole words from the start, then the last word, which may
+// overlap the one before; on a 64-bit processor a name shorter than eight bytes
+// is its first and its last four bytes.
 constexpr uint32_t hash(const char *name, uint32_t length, uint32_t seed)
 {
-    uint64_t h = seed ^ (length * 0x9e3779b97f4a7c15u);
-    if (length < 8) {
-        h ^= word_at(name) | static_cast<uint64_t>(word_at(name + length - 4)) << 32;
+    if constexpr (sizeof(void *) >= 8) {
+        uint64_t h = seed ^ (length * 0x9e3779b97f4a7c15u);
+        if (length < 8) {
+            h ^= word_at(name) | static_cast<uint64_t>(word_at(name + length - 4)) << 32;
+        } else {
+            for (uint32_t i = 0; i + 8 < length; i += 8)
+                h = (h ^ long_word_at(name + i)) * 0xff51afd7ed558ccdu;
+            h ^= long_word_at(name + length - 8);
+        }
+        h *= 0xc4ceb9fe1a85ec53u;
+        h ^= h >> 29;
+        return static_cast<uint32_t>(h >> 32);
     } else {
-        for (uint32_t i = 0; i + 8 < length; i += 8)
-            h = (h ^ long_word_at(name + i)) * 0xff51afd7ed558ccdu;
-        h ^= long_word_at(name + length - 8);
+        uint32_t h = seed ^ (length * 0x9e3779b1u);
+        for (uint32_t i = 0; i + 4 < length; i += 4)
+            h = (h ^ word_at(name + i)) * 0x85ebca6bu;
+        h = (h ^ word_at(name + length - 4)) * 0xc2b2ae35u;
+        h ^= h >> 15;
+        h *= 0x2c1b3c6du;
+        h ^= h >> 12;
+        return h;
     }
-    h *= 0xc4ceb9fe1a85ec53u;
-    h ^= h >> 29;
-    return static_cast<uint32_t>(h >> 32);
 }
 
 constexpr uint32_t bucket_of(uint32_t h)

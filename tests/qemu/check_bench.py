@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Ratios of the kernel benchmark's guest log (bench-test): the store's reads
+against the kernel's hash table and a copy behind a call, and start-up with the
+complete configuration file against start-up without one.  Emulation bends
+absolute times, so only ratios are printed, each the fastest of its rounds; the
+guest's targets are stated beside them.  Exits 1 only when the log lacks a
+figure (the guest's benchmark failed), not when a target is missed: timings are
+for reading, never a pass or fail of the test."""
+import re
+import sys
+
+STAMP = re.compile(r"^\[\s*(\d+\.\d+)\] (.*)$")
+
+# measure, baseline, target (None: stated only)
+RATIOS = [
+    ("name_read", "hash_table_read", 1.0),
+    ("name_read", "hashlen_table_read", None),
+    ("cfg_id_name_read", "hash_table_read", None),
+    ("number_read", "hash_table_read", 0.6),
+    ("tlv_get", "item_length_copy_call", None),
+    ("tlv_get", "hash_table_read", None),
+]
+
+
+def main():
+    serial, lines, summary = sys.argv[1], sys.argv[2], sys.argv[3]
+    times = {}
+    startups = {"with file": [], "without file": []}
+    kind = None
+    start = None
+    in_dmesg = False
+    for raw in open(serial, encoding="utf-8", errors="replace"):
+        raw = raw.rstrip("\r\n")
+        if raw == "=== BEGIN dmesg":
+            in_dmesg = True
+            continue
+        if raw == "=== END dmesg":
+            break
+        m = STAMP.match(raw)
+        if not in_dmesg or not m:
+            continue
+        stamp, text = float(m.group(1)), m.group(2)
+        if text.startswith("scfg-bench: start-up "):
+            kind = text[len("scfg-bench: start-up "):]
+        elif text == "scfg-bench: reads":
+            kind = None
+        elif text == "SCFG initialize start.":
+            start = stamp
+        elif text == "SCFG initialize done." and kind and start is not None:
+            startups[kind].append(stamp - start)
+            start = None
+        else:
+            b = re.match(r"scfg-bench: (\w+) (\d+)$", text)
+            if b:
+                times[b.group(1)] = int(b.group(2))
+
+    missing = [name for pair in RATIOS for name in pair[:2] if name not in times]
+    if missing or not all(startups.values()):
+        print("bench-test: the guest's log lacks figures:", ", ".join(sorted(set(missing))) or
+              "start-up", file=sys.stderr)
+        return 1
+    print("bench-test: ratios in the guest (fastest of the rounds)")
+    short = []
+    for measure, baseline, target in RATIOS:
+        ratio = times[measure] / times[baseline]
+        if target is not None:
+            short.append(f"{measure.split('_')[0]} {ratio:.2f}")
+        verdict = "stated" if target is None else \
+            f"target <= {target}: {'met' if ratio <= target else 'NOT met'}"
+        print(f"  {measure} / {baseline} = {ratio:.2f} ({verdict})")
+    with_file, without = min(startups["with file"]), min(startups["without file"])
+    print(f"  start-up with the {lines}-line file / without a file = {with_file / without:.2f}"
+          f" (fastest of {len(startups['with file'])} each; stated)")
+    # One line for kernel-test's summary: the ratios that have a target.
+    with open(summary, "w", encoding="utf-8") as out:
+        out.write("reads / hash table: " + ", ".join(short) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
