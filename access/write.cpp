@@ -28,6 +28,7 @@ private:
 
 extern "C" uint32_t scfg_write(uint32_t, const char *scfg_id, int32_t len, const void *buf)
 {
+    scfg_might_sleep();
     const cfg_item *item = scfg_id && buf && len != 0 ? lookup_config_item_by_id(scfg_id) : nullptr;
     // A length below the item's would make the store read past the caller's bytes.
     if (!scfg_id || !buf || len == 0 || (item && static_cast<uint32_t>(len) < item->length)) {
@@ -62,6 +63,7 @@ extern "C" uint32_t ax_scfg_write(uint16_t dev_id, const char *scfg_id, int32_t 
 
 extern "C" uint32_t ax_device_config_tlv_set(uint16_t dev_id, const ax_device_config_tlv_t *tlv)
 {
+    scfg_might_sleep();
     if (!tlv || tlv->type >= scfg_item_count)
         return SCFG_PARAM;
     return scfg_write(dev_id, ax_cfg_id[tlv->type].name, static_cast<int32_t>(tlv->len),

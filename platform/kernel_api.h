@@ -44,6 +44,12 @@ void scfg_log(int level, const char *fmt, ...) __attribute__((format(printf, 2, 
 unsigned long scfg_value_lock(void);
 void scfg_value_unlock(unsigned long state);
 
+// --- Calling context.  Called first on every path that may sleep (the writes):
+// on the board it is might_sleep(), so that a kernel built with sleep-in-atomic
+// checks reports a caller in atomic context even when this write happens not to
+// sleep.
+void scfg_might_sleep(void);
+
 // --- Device tree, as the kernel's OF layer gives it.  Nodes are counted
 // references: every node obtained is dropped with scfg_of_node_put, and
 // of_find_node_by_name drops the reference of the node it starts from.

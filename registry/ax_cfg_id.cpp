@@ -18,3 +18,13 @@ static_assert(SCFG_ITEM_COUNT == scfg_item_count, "the exported item count is th
 static_assert(SCFG_MAX_ITEM_LEN == scfg_max_item_length &&
                   catalogue::longest_length() == scfg_max_item_length,
               "the exported longest value is the catalogue's longest item");
+
+// The ids and lengths that drivers compile in (vuzarad/scfg_items.h) are the
+// table's: an id is the row's position, a length the row's.
+#define ITEM(type_, name_, length_, value_)                                                        \
+    static_assert(CFG_ID_##name_ == catalogue::index_of(#name_) &&                                 \
+                      CFG_LEN_##name_ == catalogue::rows[CFG_ID_##name_].length,                   \
+                  #name_ ": the exported id or length differs from the item table");
+#include "registry/catalogue.def"
+#undef ITEM
+static_assert(SCFG_ITEM_ID_END == scfg_item_count, "one exported id for every item");

@@ -1,11 +1,33 @@
 /*
  * vuzarad: the startup-configuration store of the board.
  *
- * The six operations that the board's other kernel modules call.  Keys are an item
- * name ("MAC_ADDRESS"), the same name prefixed "CFG_ID_" ("CFG_ID_MAC_ADDRESS") or
- * the decimal item id ("456").  Values are raw bytes exactly as the store holds
- * them: 32-bit words in the processor's byte order.  The device identifier of
- * every operation is accepted and not used.
+ * The six operations that the board's other kernel modules call, and what each
+ * promises.  A driver reads this header, not the store's code.
+ *
+ * Keys.  A key names one item in one of three forms: the item's name
+ * ("MAC_ADDRESS"), the same name prefixed "CFG_ID_" ("CFG_ID_MAC_ADDRESS"), or the
+ * item's decimal id ("456").  Keys are case-sensitive and taken exactly as given:
+ * "mac_address", "cfg_id_MAC_ADDRESS" and "MAC_ADDRESS " name no item.  The ids
+ * and lengths of all items are constants of scfg_items.h (included below):
+ * CFG_ID_MAC_ADDRESS is 456, CFG_LEN_MAC_ADDRESS is 6.
+ *
+ * Values are raw bytes exactly as the store holds them: 32-bit words in the
+ * processor's byte order, texts NUL-padded to the item's length (a text as long as
+ * the item has no NUL).  Every operation moves exactly the item's length, never
+ * more, whatever length the caller gives.
+ *
+ * The device identifier of every operation is accepted and not used.
+ *
+ * Context.  Reads (scfg_read, ax_scfg_read, ax_device_config_tlv_get) never
+ * sleep, take no lock and allocate nothing (a read at most waits out one writer's
+ * copy of at most SCFG_MAX_ITEM_LEN bytes): they may be called from any context,
+ * interrupts included.  Writes (scfg_write, ax_scfg_write,
+ * ax_device_config_tlv_set) take the store's mutex, allocate and do file I/O: call
+ * them from process context only; a kernel built with sleep-in-atomic checks
+ * reports a write from atomic context.
+ *
+ * Building a module against the store: README.md, "Writing a driver that uses the
+ * store".
  */
 #ifndef VUZARAD_SCFG_H
 #define VUZARAD_SCFG_H
@@ -15,6 +37,8 @@
 #else
 #include <stdint.h>
 #endif
+
+#include "scfg_items.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,48 +56,90 @@ extern "C" {
 /* The longest item value, in bytes. */
 #define SCFG_MAX_ITEM_LEN 64u
 
+#ifdef __cplusplus
+static_assert(SCFG_ITEM_ID_END == SCFG_ITEM_COUNT, "one id for every item of the catalogue");
+#else
+_Static_assert(SCFG_ITEM_ID_END == SCFG_ITEM_COUNT, "one id for every item of the catalogue");
+#endif
+
 /*
- * One item by number.  `value` holds `len` bytes; whoever passes a record to
- * ax_device_config_tlv_get provides room for SCFG_MAX_ITEM_LEN value bytes.
+ * One item by number: `type` is the item id (CFG_ID_<NAME>), `len` the value's
+ * length in bytes, `value` the bytes.  The get operation writes the item's whole
+ * length into `value` without knowing the room behind it: declare the record as
+ * an scfg_tlv_record_t, never as a bare struct.
  */
 struct ax_device_config_tlv {
-	uint32_t type; /* item id */
-	uint32_t len;  /* value length in bytes */
+	uint32_t type;
+	uint32_t len;
 	uint8_t value[];
 };
 typedef struct ax_device_config_tlv ax_device_config_tlv_t;
 
 /*
- * Copies the item's bytes to the start of buf.
- * SCFG_OK: done; exactly the item's length was written.
- * SCFG_PARAM: scfg_id or buf missing, or len 0 (an error message is logged).
- * SCFG_ERROR: no such item, the store is not started, or len (taken as unsigned)
- *             is below the item's length; buf is untouched.
+ * A TLV record with room for the longest value (SCFG_MAX_ITEM_LEN bytes), so for
+ * any item:
+ *
+ *	scfg_tlv_record_t rec;
+ *	rec.tlv.type = CFG_ID_MAC_ADDRESS;
+ *	if (ax_device_config_tlv_get(0, &rec.tlv) == SCFG_OK)
+ *		use(rec.tlv.value, rec.tlv.len);
+ */
+typedef union scfg_tlv_record {
+	struct ax_device_config_tlv tlv;
+	uint8_t room[sizeof(struct ax_device_config_tlv) + SCFG_MAX_ITEM_LEN];
+} scfg_tlv_record_t;
+
+/*
+ * Copies the item that `scfg_id` names to the start of `buf`; `len` is the room at
+ * `buf`, taken as an unsigned number (-1 means "room enough").
+ *   SCFG_OK     done: exactly the item's length (CFG_LEN_<NAME>) was written;
+ *               bytes of buf beyond it are untouched.
+ *   SCFG_PARAM  scfg_id or buf is NULL, or len is 0; an error message is logged.
+ *   SCFG_ERROR  the key names no item, len is below the item's length, or the
+ *               store is not started; nothing is logged.
+ * On failure buf is untouched.  Any context.  With the module parameter
+ * debug_level's bit of value 2 set, a successful read also logs the item's trace line.
  */
 uint32_t scfg_read(uint32_t dev_id, const char *scfg_id, int32_t len, void *buf);
-/* scfg_read with a 16-bit device identifier. */
+/* scfg_read with a 16-bit device identifier: the same results. */
 uint32_t ax_scfg_read(uint16_t dev_id, const char *scfg_id, int32_t len, void *buf);
 /*
- * Copies item tlv->type into tlv->value and sets tlv->len to its length.
- * SCFG_OK: done.  SCFG_PARAM: tlv missing or type >= SCFG_ITEM_COUNT.
- * SCFG_ERROR: the store is not started.  The record is untouched on failure.
+ * Copies the item with id tlv->type into tlv->value and sets tlv->len to its
+ * length.  The incoming len is not read; the room behind value must hold the
+ * item's length (an scfg_tlv_record_t holds any item).
+ *   SCFG_OK     done: exactly the item's length was written to value.
+ *   SCFG_PARAM  tlv is NULL, or tlv->type is SCFG_ITEM_COUNT or more.
+ *   SCFG_ERROR  the store is not started.
+ * On failure the record is untouched, len included.  Logs nothing.  Any context.
  */
 uint32_t ax_device_config_tlv_get(uint16_t dev_id, ax_device_config_tlv_t *tlv);
 
 /*
- * Stores the item's length of bytes from buf and rewrites the item's line of the
- * configuration file, so that the value is applied again at the next start.
- * SCFG_OK: the value is stored (also when the file could not be rewritten; a
- *          warning is logged then).
- * SCFG_PARAM: scfg_id or buf missing, len 0 or below the item's length (an error
- *             message is logged), no such item, or a text the file cannot hold.
+ * Stores the item's length of bytes from `buf` as the item that `scfg_id` names,
+ * then rewrites the item's line of the configuration file, so that the value is
+ * applied again at the next start.  `len` is the number of bytes at `buf`, taken
+ * as an unsigned number; only the item's length is read.
+ *   SCFG_OK     the value is stored: every later read gives it.  Also when the
+ *               file could not be rewritten: a warning is logged then, and the
+ *               value holds until the module is unloaded.
+ *   SCFG_PARAM  nothing is stored, for any of:
+ *               scfg_id or buf is NULL, len is 0, or len is below the item's
+ *               length (an error message is logged);
+ *               the key names no item (nothing logged);
+ *               a STRING item given a text that the configuration file cannot
+ *               hold: one holding '"', '#', '[', ';' or a line feed before its
+ *               first NUL (nothing logged).
+ * Process context only: may sleep.
  */
 uint32_t scfg_write(uint32_t dev_id, const char *scfg_id, int32_t len, const void *buf);
-/* scfg_write with a 16-bit device identifier. */
+/* scfg_write with a 16-bit device identifier: the same results. */
 uint32_t ax_scfg_write(uint16_t dev_id, const char *scfg_id, int32_t len, const void *buf);
 /*
- * scfg_write of item tlv->type with tlv->len bytes of tlv->value.
- * SCFG_PARAM: tlv missing or type >= SCFG_ITEM_COUNT; otherwise as scfg_write.
+ * scfg_write of the item with id tlv->type, with tlv->len bytes of tlv->value.
+ *   SCFG_PARAM  tlv is NULL, or tlv->type is SCFG_ITEM_COUNT or more (nothing
+ *               logged); otherwise the results of scfg_write (so len 0 logs the
+ *               error message).
+ * The record is only read.  Process context only: may sleep.
  */
 uint32_t ax_device_config_tlv_set(uint16_t dev_id, const ax_device_config_tlv_t *tlv);
 

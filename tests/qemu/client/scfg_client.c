@@ -23,6 +23,9 @@
 
 #include <vuzarad/scfg.h>
 
+/* The TLV reads that the host suite also builds as C11 and C++20. */
+#include "tlv_record.c"
+
 static int phase = 1;
 module_param(phase, int, 0);
 MODULE_PARM_DESC(phase, "1: calls of the first start, 2: reads after the second start, "
@@ -32,10 +35,7 @@ MODULE_PARM_DESC(phase, "1: calls of the first start, 2: reads after the second 
 static u8 buf[SCFG_MAX_ITEM_LEN * 2];
 
 /* The TLV record with room for the largest value. */
-static union {
-    struct ax_device_config_tlv tlv;
-    u8 bytes[sizeof(struct ax_device_config_tlv) + SCFG_MAX_ITEM_LEN];
-} record;
+static scfg_tlv_record_t record;
 
 static void print_status_and_bytes(const char *command, u32 status, const u8 *bytes, u32 count)
 {
@@ -66,21 +66,32 @@ static void read_key(u32 dev_id, const char *key, s32 len, u32 item_len)
     print_status_and_bytes(command, status, buf, item_len);
 }
 
-static void tlv_get(u32 type)
+static void print_tlv(u32 type, u32 status, const u8 *value, u32 len)
 {
-    char command[48], hex[SCFG_MAX_ITEM_LEN * 2 + 1];
-    u32 status;
+    char hex[SCFG_MAX_ITEM_LEN * 2 + 1];
 
-    memset(&record, 0, sizeof(record));
-    record.tlv.type = type;
-    status = ax_device_config_tlv_get(7, &record.tlv);
-    snprintf(command, sizeof(command), "tlv-get %u", type);
-    if (status != SCFG_OK || record.tlv.len > SCFG_MAX_ITEM_LEN) {
-        pr_info("scfg-client: $ %s => %u\n", command, status);
+    if (status != SCFG_OK) {
+        pr_info("scfg-client: $ tlv-get %u => %u\n", type, status);
         return;
     }
-    bin2hex(hex, record.tlv.value, record.tlv.len)[0] = '\0';
-    pr_info("scfg-client: $ %s => %u %u %s\n", command, status, record.tlv.len, hex);
+    bin2hex(hex, value, len)[0] = '\0';
+    pr_info("scfg-client: $ tlv-get %u => %u %u %s\n", type, status, len, hex);
+}
+
+static void tlv_get(u32 type)
+{
+    u8 value[SCFG_MAX_ITEM_LEN];
+    u32 len = 0;
+
+    print_tlv(type, scfg_client_tlv_get(type, value, &len), value, len);
+}
+
+/* By the id and length constants alone, as a driver reads its MAC address. */
+static void mac_by_id(void)
+{
+    u8 mac[CFG_LEN_MAC_ADDRESS];
+
+    print_tlv(CFG_ID_MAC_ADDRESS, scfg_client_mac_by_id(mac), mac, CFG_LEN_MAC_ADDRESS);
 }
 
 static void write_key(u32 dev_id, const char *key, const u8 *bytes, s32 len)
@@ -110,8 +121,8 @@ static void tlv_set(u32 type, const u8 *bytes, u32 len)
 
 static void first_start_calls(void)
 {
-    static const u8 customer_bit[4] = {0x78, 0x56, 0x34, 0x12};
-    static const u8 intf0_name[16] = "lan0";
+    static const u8 customer_bit[CFG_LEN_CUSTOMER_BIT] = {0x78, 0x56, 0x34, 0x12};
+    static const u8 intf0_name[CFG_LEN_ETH_INTF0_NAME] = "lan0";
     static const u8 short_mac[2] = {0x00, 0x11};
 
     /* Every key form, the device identifier ignored in both widths. */
@@ -123,16 +134,17 @@ static void first_start_calls(void)
     read_key(0, "MAC_ADDRESS", 3, 6);
     read_key(0, "MAC_ADDRESS", 0, 6);
     read_key(0, "NOPE", 4, 0);
-    tlv_get(1);
-    tlv_get(472);
-    tlv_get(581);
+    tlv_get(CFG_ID_BATTERY_BACKUP);
+    tlv_get(CFG_ID_NE_DDR_NONCACHE_RESERVED_SIZE);
+    tlv_get(SCFG_ITEM_COUNT);
+    mac_by_id();
 
     write_key(0x10000, "CFG_ID_CUSTOMER_BIT", customer_bit, sizeof(customer_bit));
     read_key(0, "CUSTOMER_BIT", 4, 4);
-    tlv_set(12, intf0_name, sizeof(intf0_name));
-    tlv_get(12);
+    tlv_set(CFG_ID_ETH_INTF0_NAME, intf0_name, sizeof(intf0_name));
+    tlv_get(CFG_ID_ETH_INTF0_NAME);
     write_key(0, "MAC_ADDRESS", short_mac, sizeof(short_mac));
-    tlv_set(581, short_mac, sizeof(short_mac));
+    tlv_set(SCFG_ITEM_COUNT, short_mac, sizeof(short_mac));
 
     /* Missing references, which the host tool cannot pass. */
     pr_info("scfg-client: scfg_read(0, NULL, 4, buf) => %u\n", scfg_read(0, NULL, 4, buf));
