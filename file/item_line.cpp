@@ -27,19 +27,16 @@ bool string_value_is_writable(const uint8_t *value, uint32_t length)
     return true;
 }
 
-uint32_t compose_item_line(char *buffer, const cfg_item *item)
+namespace {
+
+// The line of `item` with `value` (a text at `buffer + scfg_line_value_offset`, or
+// anywhere else outside the head) as its value text.
+uint32_t compose_line(char *buffer, const cfg_item *item, const char *value, bool quoted)
 {
-    const bool is_string = item->parser == parse_string;
-    if (is_string && !string_value_is_writable(item->value, item->length))
-        return 0;
-
     const char *keyword = lookup_parser_name(item->parser);
-    char *value = buffer + scfg_line_value_offset;
-    if (!keyword || !cfg_item_sprintf(value, scfg_line_buffer_size - scfg_line_value_offset, item))
+    if (!keyword)
         return 0;
-
     const uint32_t value_length = strlen(value);
-    const bool quoted = is_string && needs_quotes(value);
     // The head never reaches the value: 86 characters for every catalogue item.
     const int head = sprintf(buffer, "%-15s %s%-60s = ", keyword, scfg_id_prefix, item->name);
     const uint32_t tail = (quoted ? 2 : 0) + 2; // quotes, ';' and the newline
@@ -58,4 +55,24 @@ uint32_t compose_item_line(char *buffer, const cfg_item *item)
     *at++ = '\n';
     *at = '\0';
     return static_cast<uint32_t>(at - buffer);
+}
+
+} // namespace
+
+uint32_t compose_item_line(char *buffer, const cfg_item *item)
+{
+    const bool is_string = item->parser == parse_string;
+    if (is_string && !string_value_is_writable(item->value, item->length))
+        return 0;
+
+    char *value = buffer + scfg_line_value_offset;
+    if (!lookup_parser_name(item->parser) ||
+        !cfg_item_sprintf(value, scfg_line_buffer_size - scfg_line_value_offset, item))
+        return 0;
+    return compose_line(buffer, item, value, is_string && needs_quotes(value));
+}
+
+uint32_t compose_item_line_with_text(char *buffer, const cfg_item *item, const char *text)
+{
+    return compose_line(buffer, item, text, false);
 }

@@ -23,3 +23,7 @@ inline constexpr uint32_t scfg_line_value_offset = 128;
 // holding a blank, tab or carriage return is put between double quotes, so that it
 // reads back unchanged.
 [[nodiscard]] uint32_t compose_item_line(char *buffer, const cfg_item *item);
+// The item's line with `text` in place of its value, unquoted (a marker such as
+// "<hidden>", never a value to read back); 0 as for compose_item_line.
+[[nodiscard]] uint32_t compose_item_line_with_text(char *buffer, const cfg_item *item,
+                                                   const char *text);

@@ -11,6 +11,8 @@
 
 #include <vuzarad/scfg.h>
 
+#include "debugfs_view.h"
+
 /* Defined by the core (module/lifecycle.cpp, module/params.cpp). */
 int scfg_init(void);
 void scfg_exit(void);
@@ -23,11 +25,17 @@ extern int debug_level;
  */
 static int __init vuzarad_init(void)
 {
-    return scfg_init();
+    int status = scfg_init();
+
+    if (status == 0)
+        scfg_debugfs_view_add();
+    return status;
 }
 
+/* The view goes first: it reads the store until it is removed. */
 static void __exit vuzarad_exit(void)
 {
+    scfg_debugfs_view_remove();
     scfg_exit();
 }
 

@@ -50,6 +50,8 @@ KERNEL_TROUBLE = re.compile(
 EXPORTS = sorted(["scfg_read", "ax_scfg_read", "ax_device_config_tlv_get",
                   "scfg_write", "ax_scfg_write", "ax_device_config_tlv_set"])
 POINTERS = re.compile(r"\b(scfg_id|buf)\[[^\]]*\]")
+# Items whose value the debugfs view shows as "<hidden>".
+SECRETS = ("PASSWD", "OMCI_PSK")
 
 
 class Checks:
@@ -183,6 +185,30 @@ def check_client(checks, phase, debug_level, records, host, kernel_only):
                   "\n".join(show(r) for r in pending))
 
 
+def check_store_views(checks, phase, debug_level, host, sections, segments):
+    """What the example driver and the debugfs view saw, against the host tool on
+    the same store (the host file follows the board's)."""
+    if f"{phase} example" in segments:
+        mac, _ = host.run(debug_level, ["get", "MAC_ADDRESS"])
+        checks.same_records(f"{phase}: the example driver", segments[f"{phase} example"],
+                            [(6, f"scfg_example: MAC_ADDRESS by {how}: {mac}")
+                             for how in ("id", "key")])
+    if f"{phase} view" not in sections:
+        return
+    view = base64.b64decode("".join(sections[f"{phase} view"])).decode("latin-1")
+    dump, _ = host.run(debug_level, ["dump"])
+    want = []
+    for line in dump.split("\n"):
+        name = re.match(r"\S+\s+CFG_ID_(\S+)", line)
+        if name and name.group(1) in SECRETS:
+            line = line[:line.index(" = ") + 3] + "<hidden>;"
+        want.append(line)
+    got = view.split("\n")
+    checks.expect(got[-1:] == [""] and got[:-1] == want,
+                  f"{phase}: the debugfs view differs from the host tool's dump (secrets hidden)",
+                  "\n".join(f"board {g}\nhost  {w}" for g, w in zip(got, want) if g != w))
+
+
 def compare_with_host(checks, args, sections, segments, default_level):
     """Every load of the store, call by call, and the file after each."""
     host = HostTool(args.tool, args.dtb, args.work, args.config, default_level)
@@ -199,6 +225,7 @@ def compare_with_host(checks, args, sections, segments, default_level):
             host.file.write_bytes(board_file)
         check_client(checks, phase, debug_level, segments.get(f"{phase} client", []),
                      host, kernel_only)
+        check_store_views(checks, phase, debug_level, host, sections, segments)
         checks.same_records(f"{phase}: shutdown", segments.get(f"{phase} unload", []),
                             [EXIT_MESSAGE])
         host_file = host.file.read_bytes()
@@ -253,6 +280,11 @@ def main():
     # With that umask a file created as 0664 would come out 0644 unless the layer
     # gives it its exact mode.
     checks.expect(values.get("umask") == "0022", f"init's umask is {values.get('umask')}")
+    # The view is root's alone (it shows the whole configuration) and goes with the
+    # module.
+    checks.expect(values.get("view") == "400", f"the debugfs view's mode is {values.get('view')}")
+    checks.expect(values.get("view-after-unload") == "gone",
+                  f"the debugfs view after the unload: {values.get('view-after-unload')}")
     for key in ("config", "config3"):
         checks.expect(values.get(key) == "664 scfg.txt",
                       f"/config after the writes: '{values.get(key)}' "
