@@ -110,7 +110,8 @@ int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
 uint32_t ax_file_size(int32_t handle)
 {
     struct stat st {};
-    if (::fstat(handle, &st) != 0 || st.st_size < 0 || st.st_size > UINT32_MAX)
+    if (::fstat(handle, &st) != 0 || st.st_size < 0 ||
+        static_cast<uint64_t>(st.st_size) > UINT32_MAX)
         return UINT32_MAX;
     return static_cast<uint32_t>(st.st_size);
 }

@@ -50,6 +50,8 @@ KERNEL_TROUBLE = re.compile(
 EXPORTS = sorted(["scfg_read", "ax_scfg_read", "ax_device_config_tlv_get",
                   "scfg_write", "ax_scfg_write", "ax_device_config_tlv_set"])
 POINTERS = re.compile(r"\b(scfg_id|buf)\[[^\]]*\]")
+# The commands that init runs with the tool on the board, on the file as it came.
+BOARD_TOOL_RUNS = (("check", ["check", BOARD_PATH]), ("dump", [f"scfg_file={BOARD_PATH}", "dump"]))
 # Items whose value the debugfs view shows as "<hidden>".
 SECRETS = ("PASSWD", "OMCI_PSK")
 
@@ -209,6 +211,30 @@ def check_store_views(checks, phase, debug_level, host, sections, segments):
                   "\n".join(f"board {g}\nhost  {w}" for g, w in zip(got, want) if g != w))
 
 
+def check_board_tool(checks, args, sections, values):
+    """The tool built for the board's CPU, run there, against the host tool on a copy
+    of the same file: the same exit status, output and messages."""
+    work = args.work / "board-tool"
+    work.mkdir(parents=True, exist_ok=True)
+    path = work / "scfg.txt"
+    shutil.copyfile(args.config, path)
+    for name, words in BOARD_TOOL_RUNS:
+        board = (values.get(f"tool-{name}"),
+                 base64.b64decode("".join(sections.get(f"tool-{name} out", []))),
+                 base64.b64decode("".join(sections.get(f"tool-{name} err", []))))
+        # On the board the file is also where the store's parameter points by
+        # default; the host's tool is given it.
+        host_words = [f"scfg_file={path}"] + [w.replace(BOARD_PATH, str(path)) for w in words]
+        done = subprocess.run([str(args.tool)] + host_words, capture_output=True, timeout=60)
+        host = (str(done.returncode),
+                done.stdout.replace(str(path).encode(), BOARD_PATH.encode()),
+                done.stderr.replace(str(path).encode(), BOARD_PATH.encode()))
+        what = ("exit status", "standard output", "standard error")
+        checks.expect(board == host, f"vuzarad {' '.join(words)}: the board's tool differs from the host's",
+                      "\n".join(f"{w}:\n  board {b!r}\n  host  {h!r}"
+                                for w, b, h in zip(what, board, host) if b != h))
+
+
 def compare_with_host(checks, args, sections, segments, default_level):
     """Every load of the store, call by call, and the file after each."""
     host = HostTool(args.tool, args.dtb, args.work, args.config, default_level)
@@ -298,6 +324,7 @@ def main():
                   "\n".join(show(r) for r in segments.get("end", [])))
     if checks.expect(args.tool.exists(), f"no host tool at {args.tool}"):
         compare_with_host(checks, args, sections, segments, default_level)
+        check_board_tool(checks, args, sections, values)
 
     for failure in checks.failures:
         print(f"FAIL: {failure}", file=sys.stderr)
