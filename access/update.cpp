@@ -19,7 +19,13 @@ uint32_t scfg_parse_value(const char *key, const char *value, const cfg_item **i
         scfg_log(SCFG_LOG_DEBUG, "No such configure item:%s\n", key);
         return SCFG_ERROR;
     }
-    if (found->parser(value, scratch) != 0) {
+    const int parsed = found->parser(value, scratch);
+    // The text was never looked at: it is not to be called malformed.
+    if (parsed == parse_out_of_memory) {
+        scfg_log(SCFG_LOG_ERR, "ax-scfg: value of %s not applied: out of memory\n", key);
+        return SCFG_NO_MEMORY;
+    }
+    if (parsed != 0) {
         scfg_log(SCFG_LOG_WARNING, "ax-scfg: value of %s parse failed\n", key);
         return SCFG_PARSE_FAILED;
     }

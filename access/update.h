@@ -6,8 +6,9 @@
 #include "registry/cfg_item.h"
 
 // Parses a value text with the item's parser and stores it.  SCFG_OK,
-// SCFG_ERROR (the key names no item) or SCFG_PARSE_FAILED (the text is refused);
-// a refused update changes nothing.
+// SCFG_ERROR (the key names no item), SCFG_PARSE_FAILED (the text is refused) or
+// SCFG_NO_MEMORY (the parser could not obtain its copy of the text); an update
+// that is not SCFG_OK changes nothing.
 uint32_t scfg_update(const char *key, const char *value);
 // The first half of scfg_update: resolves the key and parses the text into the
 // zero-filled scratch buffer (scfg_scratch_size bytes), with the same messages and

@@ -40,7 +40,7 @@ template <typename Element> int parse_array(const char *text, void *out)
     // The parser's private copy of the text, freed on every way out.
     kernel_block copy(scfg_kstrdup(text));
     if (!copy)
-        return -1;
+        return parse_out_of_memory;
     strreplace(copy.get(), ',', '\0');
 
     auto *const bytes = static_cast<uint8_t *>(out);

@@ -87,8 +87,12 @@ item_line_scan find_item_line(char *text, uint32_t size, const cfg_item *item, u
 int write_scfg_file(const char *path, const cfg_item *item)
 {
     kernel_block buffer(scfg_kmalloc(scfg_line_buffer_size));
-    if (!buffer)
+    if (!buffer) {
+        // The write has already stored the value: whoever made it must learn that
+        // the file did not follow.
+        warn_kept_in_memory(path, item, "cannot be rewritten: out of memory");
         return static_cast<int>(SCFG_NO_MEMORY);
+    }
 
     const cfg_item_snapshot value(item);
     const uint32_t line_length = compose_item_line(buffer.get(), &value.item);

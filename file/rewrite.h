@@ -20,5 +20,6 @@ enum class item_line_scan { found, not_found, refused };
 // left as it was when it exists but cannot be read whole, holds a line that the
 // grammar refuses before the item's line (anywhere, when none is the item's), or
 // cannot be replaced; a warning says so.  0, or SCFG_NO_MEMORY when the line buffer
-// was not obtained (the file is untouched).  Callers hold g_scfg_mutex.
+// was not obtained (the file is untouched, and the same warning is given).  Callers
+// hold g_scfg_mutex.
 [[nodiscard]] int write_scfg_file(const char *path, const cfg_item *item);

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 // A value type is its parser: a text in the type's form to bytes at the start of
-// `out` (the 512-byte scratch buffer).  0 when the text is accepted, -1 when not.
+// `out` (the 512-byte scratch buffer).  0 when the text is accepted, -1 when not,
+// parse_out_of_memory when the parser could not obtain the memory to look at it.
 using cfg_parser = int (*)(const char *text, void *out);
+inline constexpr int parse_out_of_memory = -2;
 
 // The parsers of the six value types, which the catalogue names for its items;
 // codec/ defines them.

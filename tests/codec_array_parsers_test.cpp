@@ -155,12 +155,12 @@ TEST_F(CodecArrays, MoreElementsThanTheScratchBufferHoldsAreRefusedUnwritten)
     EXPECT_EQ(host_faults::calls(host_faults::call::allocation), 0u);
 }
 
-TEST_F(CodecArrays, NoMemoryForTheCopyRefusesAndLeaksNothing)
+TEST_F(CodecArrays, NoMemoryForTheCopySaysSoAndLeaksNothing)
 {
     for (cfg_parser parser : {parse_char_array, parse_int_array}) {
         std::fill(out_.begin(), out_.end(), untouched);
         host_faults::fail_nth(host_faults::call::allocation, 1);
-        EXPECT_EQ(parser("1,2,3", out_.data()), -1);
+        EXPECT_EQ(parser("1,2,3", out_.data()), parse_out_of_memory);
         EXPECT_TRUE(untouched_from(0));
         host_faults::reset();
         // The next allocation succeeds again.

@@ -148,14 +148,16 @@ TEST_F(RewriteFile, AFileThatCannotBeReadWholeIsLeftAlone)
     std::filesystem::remove(path_);
 }
 
-TEST_F(RewriteFile, NoLineBufferLeavesTheFileAndKeepsTheValue)
+TEST_F(RewriteFile, NoLineBufferLeavesTheFileAndSaysTheValueIsInMemoryOnly)
 {
     const std::string content = battery + "\n";
     start(content);
     host_faults::fail_nth(host_faults::call::allocation, 1);
     ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
     EXPECT_EQ(file(), content);
-    EXPECT_TRUE(log_lines().empty());
+    EXPECT_EQ(log_lines(), lines{"<4>ax-scfg: " + path_ +
+                                 " cannot be rewritten: out of memory; CFG_ID_DATAPATH_MODE is "
+                                 "kept in memory only"});
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
 }
 
