@@ -2,18 +2,27 @@
 
 #include "platform/kernel_lib.h"
 
-cfg_lines::cfg_lines(char *text, uint32_t size) : next_(text), end_(text + size)
+bool cfg_line_spans::next(cfg_line_span *line)
 {
-    for (uint32_t i = 0; i < size; ++i)
-        if (text[i] == '\n')
-            text[i] = '\0';
+    if (next_ >= end_)
+        return false;
+    // strchr stops at a NUL as well, and the NUL behind the text's bytes stops it at
+    // the end at the latest: no line feed found means that a NUL ends the line.
+    const char *const line_feed = strchr(next_, '\n');
+    const uint32_t length =
+        line_feed ? static_cast<uint32_t>(line_feed - next_) : static_cast<uint32_t>(strlen(next_));
+    line->start = next_;
+    line->length = length;
+    next_ += length + 1;
+    return true;
 }
 
 char *cfg_lines::next()
 {
-    if (next_ >= end_)
+    cfg_line_span span;
+    if (!spans_.next(&span))
         return nullptr;
-    char *const line = next_;
-    next_ = line + strlen(line) + 1;
+    char *const line = text_ + (span.start - text_);
+    line[span.length] = '\0';
     return line;
 }

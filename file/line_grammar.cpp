@@ -64,7 +64,7 @@ int format_error(const char *message)
 
 } // namespace
 
-int parse_cfg_line(char *line, cfg_pair *pair)
+int split_cfg_line(char *line, cfg_pair *pair)
 {
     if (char *comment = strpbrk(line, "[#"))
         *comment = '\0';
@@ -91,7 +91,15 @@ int parse_cfg_line(char *line, cfg_pair *pair)
     if (!normalise_value(value, type->parser == parse_string))
         return format_error("format error");
 
-    pair->name = strim(name);
+    pair->name = name;
     pair->value = value;
     return cfg_line_pair;
+}
+
+int parse_cfg_line(char *line, cfg_pair *pair)
+{
+    const int result = split_cfg_line(line, pair);
+    if (result == cfg_line_pair)
+        pair->name = strim(pair->name);
+    return result;
 }

@@ -22,14 +22,42 @@ enum : int {
 // start of the next line first.
 [[nodiscard]] int parse_cfg_line(char *line, cfg_pair *pair);
 
+// parse_cfg_line without its last step: the pair's name with the white space before
+// it skipped but the white space after it kept, for a caller that only compares the
+// name (the rewrite's scan for the item's line, which then trims no name).
+[[nodiscard]] int split_cfg_line(char *line, cfg_pair *pair);
+
+// One line of a configuration text: its first byte and its length, without the
+// line feed or NUL that ends it.
+struct cfg_line_span {
+    const char *start;
+    uint32_t length;
+};
+
 // The lines of a loaded configuration text (`size` bytes and the NUL behind them,
-// as load_file gives it), in order, as start-up applies them.  Every line feed of
-// the bytes becomes a NUL, so that a NUL byte held by the file ends a line just as
-// a line feed does; a line runs to the next NUL, and the walk ends when a line
-// would start at the end of the bytes, so a final line feed makes no further line.
+// as load_file gives it), in order, as start-up applies them, and the text left as
+// it is.  A line ends at a line feed or at a NUL byte held by the file, and the walk
+// ends when a line would start at the end of the bytes, so a final line feed makes
+// no further line.  Each line's end is found only when the walk reaches it.
+class cfg_line_spans {
+public:
+    cfg_line_spans(const char *text, uint32_t size) : next_(text), end_(text + size) {}
+    cfg_line_spans(const cfg_line_spans &) = delete;
+    cfg_line_spans &operator=(const cfg_line_spans &) = delete;
+
+    // The next line, false after the last.
+    [[nodiscard]] bool next(cfg_line_span *line);
+
+private:
+    const char *next_;
+    const char *end_;
+};
+
+// The same lines, each made a NUL-terminated text in place for the grammar: its
+// line feed becomes a NUL when the walk gives the line.
 class cfg_lines {
 public:
-    cfg_lines(char *text, uint32_t size);
+    cfg_lines(char *text, uint32_t size) : text_(text), spans_(text, size) {}
     cfg_lines(const cfg_lines &) = delete;
     cfg_lines &operator=(const cfg_lines &) = delete;
 
@@ -39,6 +67,6 @@ public:
     [[nodiscard]] char *next();
 
 private:
-    char *next_;
-    const char *end_;
+    char *text_;
+    cfg_line_spans spans_;
 };

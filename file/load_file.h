@@ -6,5 +6,6 @@
 #include "platform/kernel_block.h"
 
 // The whole file as one NUL-terminated text (size + 1 bytes), or none after a
-// message.  On success *size, when given, receives the byte count.
-[[nodiscard]] kernel_block load_file(const char *path, uint32_t *size);
+// message.  On success *size, when given, receives the byte count, and *mode, when
+// given, the file's permission bits, from the same open.
+[[nodiscard]] kernel_block load_file(const char *path, uint32_t *size, uint32_t *mode = nullptr);

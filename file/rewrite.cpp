@@ -16,19 +16,15 @@ namespace {
 // A new configuration file holds secrets (PASSWD, OMCI_PSK): owner only.
 constexpr uint32_t new_file_mode = 0600;
 
+// Whether a name as split_cfg_line gives it (no white space before it, any after
+// it) is, once trimmed, "CFG_ID_" and the item's name.  No byte past a mismatch is
+// compared, so a name shorter than the prefix is not read past its end.
 bool names_item(const char *name, const cfg_item *item)
 {
-    // A name shorter than the prefix may end the file's text: no byte past its
-    // terminator is compared.
-    return scfg_text::begins_with(name, scfg_id_prefix) &&
-           strcmp(name + scfg_id_prefix_length, item->name) == 0;
-}
-
-// The permission bits of the existing file, so a rewrite keeps them.
-uint32_t mode_of(const char *path)
-{
-    const file_handle file(ax_file_open(path, AX_O_RDONLY, 0));
-    return file ? ax_file_mode(file.get()) : new_file_mode;
+    if (!scfg_text::begins_with(name, scfg_id_prefix) ||
+        !scfg_text::begins_with(name + scfg_id_prefix_length, item->name))
+        return false;
+    return *skip_spaces(name + scfg_id_prefix_length + strlen(item->name)) == '\0';
 }
 
 void warn_kept_in_memory(const char *path, const cfg_item *item, const char *why)
@@ -56,33 +52,75 @@ int write_new_file(const char *path, const cfg_item *item, const char *line, uin
     return 0;
 }
 
-// The position of the ';' that ends the statement of the line at `offset`, or `size`
-// when the line has none (the file changed between the two reads).
-uint32_t statement_end(const char *content, uint32_t size, uint32_t offset)
+// A writable copy of one line, for the grammar to parse in place while the file's
+// only copy stays as it was: in the room the line buffer has behind the new line,
+// or, for a longer line, in a block of its own, kept for the longer lines after it.
+class line_copy {
+public:
+    line_copy(char *room, uint32_t room_size) : room_(room), room_size_(room_size) {}
+    line_copy(const line_copy &) = delete;
+    line_copy &operator=(const line_copy &) = delete;
+
+    // The copy, NUL-terminated, or none when the block for a long line is not
+    // obtained.
+    [[nodiscard]] char *of(const cfg_line_span &line)
+    {
+        char *to = room_;
+        if (line.length >= room_size_) {
+            if (line.length >= long_size_) {
+                long_.reset(static_cast<char *>(scfg_kmalloc(line.length + 1)));
+                long_size_ = long_ ? line.length + 1 : 0;
+            }
+            to = long_.get();
+            if (!to)
+                return nullptr;
+        }
+        memcpy(to, line.start, line.length);
+        to[line.length] = '\0';
+        return to;
+    }
+
+private:
+    char *room_;
+    uint32_t room_size_;
+    kernel_block long_;
+    uint32_t long_size_ = 0;
+};
+
+// Where the item's line is among the file's lines.
+struct item_line_place {
+    item_line_scan scan = item_line_scan::not_found;
+    cfg_line_span line{};
+};
+
+// The first line that names the item, parsing a copy of each line in turn.
+item_line_place find_item_line(const char *content, uint32_t size, const cfg_item *item,
+                               line_copy &copy)
 {
-    for (uint32_t i = offset; i < size && content[i] != '\n' && content[i] != '\0'; ++i)
-        if (content[i] == ';')
-            return i;
-    return size;
+    item_line_place place;
+    cfg_line_spans lines(content, size);
+    while (lines.next(&place.line)) {
+        char *line = copy.of(place.line);
+        if (!line) {
+            place.scan = item_line_scan::no_memory;
+            return place;
+        }
+        cfg_pair pair;
+        const int result = split_cfg_line(line, &pair);
+        if (result == cfg_line_error) {
+            place.scan = item_line_scan::refused;
+            return place;
+        }
+        if (result == cfg_line_pair && names_item(pair.name, item)) {
+            place.scan = item_line_scan::found;
+            return place;
+        }
+    }
+    place.scan = item_line_scan::not_found;
+    return place;
 }
 
 } // namespace
-
-item_line_scan find_item_line(char *text, uint32_t size, const cfg_item *item, uint32_t *offset)
-{
-    cfg_lines lines(text, size);
-    while (char *line = lines.next()) {
-        cfg_pair pair;
-        const int result = parse_cfg_line(line, &pair);
-        if (result == cfg_line_error)
-            return item_line_scan::refused;
-        if (result == cfg_line_pair && names_item(pair.name, item)) {
-            *offset = static_cast<uint32_t>(line - text);
-            return item_line_scan::found;
-        }
-    }
-    return item_line_scan::not_found;
-}
 
 int write_scfg_file(const char *path, const cfg_item *item)
 {
@@ -102,47 +140,41 @@ int write_scfg_file(const char *path, const cfg_item *item)
     }
     const char *const line = buffer.get();
 
-    // Two loads of the file.  The scan splits and parses its copy in place, so the
-    // bytes kept around the new line come from a second, untouched copy; the first
-    // is released before the second is made, so no more than one copy of the file is
-    // held at a time.  A second copy of another size means that the file changed
-    // between the loads, and it is then left alone.
+    // One load of the file, which gives its permission bits too.  The scan parses a
+    // copy of each line, so the bytes kept around the new line come from this same,
+    // untouched copy.
     uint32_t size = 0;
-    uint32_t offset = 0;
-    item_line_scan scan = item_line_scan::not_found;
-    bool loaded = false;
-    {
-        kernel_block first = load_file(path, &size);
-        if (first) {
-            loaded = true;
-            scan = find_item_line(first.get(), size, item, &offset);
-        }
-    }
-    uint32_t old_size = 0;
-    kernel_block old = load_file(path, &old_size);
-    if (!loaded && !old)
+    uint32_t mode = 0;
+    const kernel_block old = load_file(path, &size, &mode);
+    if (!old)
         return write_new_file(path, item, line, line_length);
-    if (!loaded || !old || old_size != size) {
-        warn_kept_in_memory(path, item, "cannot be read whole");
-        return 0;
-    }
-    if (scan == item_line_scan::refused) {
+    const char *const content = old.get();
+
+    line_copy copy(buffer.get() + line_length + 1, scfg_line_buffer_size - line_length - 1);
+    const item_line_place place = find_item_line(content, size, item, copy);
+    if (place.scan == item_line_scan::refused) {
         warn_kept_in_memory(path, item, "holds a line that cannot be parsed");
         return 0;
     }
-    const char *const content = old.get();
+    if (place.scan == item_line_scan::no_memory) {
+        warn_kept_in_memory(path, item, "cannot be rewritten: out of memory");
+        return 0;
+    }
 
     file_piece pieces[3];
     uint32_t count = 0;
-    if (scan == item_line_scan::found) {
-        // The new line takes the place of the old one's text up to its ';'; the rest
-        // of that line, its break and every later line stay byte for byte.
-        const uint32_t semicolon = statement_end(content, size, offset);
-        if (semicolon == size) {
-            warn_kept_in_memory(path, item, "changed while being read");
+    if (place.scan == item_line_scan::found) {
+        // The new line takes the place of the old one's text up to its first ';',
+        // where the grammar ended the statement it accepted; the rest of that line,
+        // its break and every later line stay byte for byte.
+        const uint32_t offset = static_cast<uint32_t>(place.line.start - content);
+        const char *const semicolon =
+            static_cast<const char *>(memchr(place.line.start, ';', place.line.length));
+        if (!semicolon) {
+            warn_kept_in_memory(path, item, "holds a line that cannot be parsed");
             return 0;
         }
-        const uint32_t after = semicolon + 1;
+        const uint32_t after = static_cast<uint32_t>(semicolon - content) + 1;
         pieces[count++] = {content, offset};
         pieces[count++] = {line, line_length - 1};
         pieces[count++] = {content + after, size - after};
@@ -155,7 +187,7 @@ int write_scfg_file(const char *path, const cfg_item *item)
             pieces[count++] = {&separator, 1};
         pieces[count++] = {line, line_length};
     }
-    if (!replace_file_content(path, pieces, count, mode_of(path)))
+    if (!replace_file_content(path, pieces, count, mode))
         warn_kept_in_memory(path, item, "cannot be rewritten");
     return 0;
 }

@@ -6,13 +6,10 @@
 #include "registry/cfg_item.h"
 
 // The item's line: the first line that the grammar accepts and whose name is
-// "CFG_ID_" and exactly the item's name.
-enum class item_line_scan { found, not_found, refused };
-
-// Walks the file's lines (the text is split and parsed in place, so it is spoilt
-// afterwards).  On `found`, *offset is the position of the line's first byte.
-[[nodiscard]] item_line_scan find_item_line(char *text, uint32_t size, const cfg_item *item,
-                                            uint32_t *offset);
+// "CFG_ID_" and exactly the item's name.  The scan for it may find it, walk the
+// whole file without it, stop at a line the grammar refuses, or lack the memory
+// to copy a long line.
+enum class item_line_scan { found, not_found, refused, no_memory };
 
 // Persists the item's current value in the file at `path`: its line replaced in
 // place, or appended when no line is the item's, or a new file holding the line

@@ -24,6 +24,17 @@ std::vector<std::string> walk(const std::string &content)
     return seen;
 }
 
+// The same lines as spans, which leave the text as it is.
+std::vector<std::string> walk_spans(const std::string &content)
+{
+    const std::string text = content + '\0';
+    cfg_line_spans lines(text.data(), static_cast<uint32_t>(content.size()));
+    std::vector<std::string> seen;
+    for (cfg_line_span line; lines.next(&line);)
+        seen.emplace_back(line.start, line.length);
+    return seen;
+}
+
 TEST(CfgLines, LinesEndAtLineFeedsAndNulsAndTheWalkAtTheEnd)
 {
     using lines = std::vector<std::string>;
@@ -45,6 +56,7 @@ TEST(CfgLines, LinesEndAtLineFeedsAndNulsAndTheWalkAtTheEnd)
     for (const row &r : rows) {
         SCOPED_TRACE(testing::PrintToString(r.content));
         EXPECT_EQ(walk(r.content), r.expected);
+        EXPECT_EQ(walk_spans(r.content), r.expected);
     }
 }
 

@@ -53,7 +53,7 @@ std::string kept(const char *why)
     return "<4>ax-scfg: @ "s + why + "; CFG_ID_DATAPATH_MODE is kept in memory only";
 }
 
-const std::string not_whole = kept("cannot be read whole");
+const std::string not_read = kept("cannot be read");
 const std::string not_rewritten = kept("cannot be rewritten");
 
 // The calls of a clean start-up (on old_content and tests/fixtures/fault_sweep.dts)
@@ -77,31 +77,22 @@ const std::vector<fault_case> fault_cases = {
      {"<3>ax-scfg: value of CFG_ID_HW_VERSION not applied: out of memory"}, {}, true},
     {call::allocation, 4, "write: the line buffer", lost::nothing, {},
      {kept("cannot be rewritten: out of memory")}, false},
-    {call::open, 2, "write: opening the file to find the line", lost::nothing, {},
-     {"<6>Open file failed", not_whole}, false},
-    {call::allocation, 5, "write: the text to find the line in", lost::nothing, {},
-     {"<3>Memory allocation failed", not_whole}, false},
-    {call::read, 2, "write: reading the file to find the line", lost::nothing, {},
-     {"<7>read size isn't expected", not_whole}, false},
-    {call::close, 2, "write: closing the file after the search", lost::nothing, {}, {}, true},
-    {call::open, 3, "write: opening the file for its old bytes", lost::nothing, {},
-     {"<6>Open file failed", not_whole}, false},
-    {call::allocation, 6, "write: the old bytes", lost::nothing, {},
-     {"<3>Memory allocation failed", not_whole}, false},
-    {call::read, 3, "write: reading the old bytes", lost::nothing, {},
-     {"<7>read size isn't expected", not_whole}, false},
-    {call::close, 3, "write: closing the file after the old bytes", lost::nothing, {}, {}, true},
-    {call::open, 4, "write: opening the file for its permission bits", lost::nothing, {}, {}, true},
-    {call::close, 4, "write: closing it again", lost::nothing, {}, {}, true},
-    {call::allocation, 7, "write: the temporary file's name", lost::nothing, {}, {not_rewritten},
+    {call::open, 2, "write: opening the file", lost::nothing, {},
+     {"<6>Open file failed", not_read}, false},
+    {call::allocation, 5, "write: the file's text", lost::nothing, {},
+     {"<3>Memory allocation failed", not_read}, false},
+    {call::read, 2, "write: reading the file", lost::nothing, {},
+     {"<7>read size isn't expected", not_read}, false},
+    {call::close, 2, "write: closing the file after reading it", lost::nothing, {}, {}, true},
+    {call::allocation, 6, "write: the temporary file's name", lost::nothing, {}, {not_rewritten},
      false},
     {call::unlink, 1, "write: removing a leftover temporary file", lost::nothing, {}, {}, true},
-    {call::open, 5, "write: creating the temporary file", lost::nothing, {}, {not_rewritten}, false},
+    {call::open, 3, "write: creating the temporary file", lost::nothing, {}, {not_rewritten}, false},
     {call::write, 1, "write: the lines before the item's", lost::nothing, {}, {not_rewritten}, false},
     {call::write, 2, "write: the item's line", lost::nothing, {}, {not_rewritten}, false},
     {call::write, 3, "write: the lines after the item's", lost::nothing, {}, {not_rewritten}, false},
     {call::sync, 1, "write: flushing the temporary file", lost::nothing, {}, {not_rewritten}, false},
-    {call::close, 5, "write: closing the temporary file", lost::nothing, {}, {not_rewritten}, false},
+    {call::close, 3, "write: closing the temporary file", lost::nothing, {}, {not_rewritten}, false},
     {call::rename, 1, "write: renaming it over the file", lost::nothing, {}, {not_rewritten}, false},
     {call::sync_dir, 1, "write: flushing the folder", lost::nothing, {}, {}, true},
 };

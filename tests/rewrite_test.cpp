@@ -86,7 +86,8 @@ TEST_F(RewriteFile, NoFileGetsTheLineAloneOwnerOnly)
     start(nullptr);
     ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
     EXPECT_EQ(file(), L);
-    EXPECT_EQ(log_lines(), (lines{"<6>Open file failed", "<6>Open file failed"}));
+    // The write reads the file once: one message for the missing file.
+    EXPECT_EQ(log_lines(), (lines{"<6>Open file failed"}));
     struct stat st {};
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -124,17 +125,14 @@ TEST_F(RewriteFile, AFileWithARefusedLineBeforeTheItemIsLeftAlone)
 TEST_F(RewriteFile, AFileThatCannotBeReadWholeIsLeftAlone)
 {
     const std::string content = battery + "\n";
-    for (int failing_read : {1, 2}) {
-        SCOPED_TRACE(failing_read);
-        start(content);
-        host_faults::short_read(failing_read);
-        ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
-        EXPECT_EQ(file(), content);
-        lines logged = log_lines();
-        ASSERT_FALSE(logged.empty());
-        EXPECT_NE(logged.back().find("cannot be read whole"), std::string::npos);
-        host_faults::reset();
-    }
+    start(content);
+    host_faults::short_read(1);
+    ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+    EXPECT_EQ(file(), content);
+    EXPECT_EQ(log_lines().back(),
+              "<4>ax-scfg: " + path_ +
+                  " cannot be read; CFG_ID_DATAPATH_MODE is kept in memory only");
+    host_faults::reset();
 
     // A folder in the file's place exists but cannot be read: never replaced.
     std::filesystem::remove(path_);
@@ -146,6 +144,32 @@ TEST_F(RewriteFile, AFileThatCannotBeReadWholeIsLeftAlone)
     ASSERT_FALSE(logged.empty());
     EXPECT_NE(logged.back().find("cannot be read;"), std::string::npos);
     std::filesystem::remove(path_);
+}
+
+// The scan parses a copy of each line: a line too long for the line buffer's room
+// gets a block of its own (a longer one later, a larger block), and the file's
+// bytes all come back unchanged around the new line.  Without that block the file
+// is left alone.
+TEST_F(RewriteFile, LinesLongerThanTheLineBufferAreScannedAndKept)
+{
+    const std::string comment = "# " + std::string(1500, 'c') + "\n";
+    const std::string pair = battery + std::string(3000, ' ') + "# " + std::string(500, 'p') + "\n";
+    const std::string content = comment + pair + "CHAR CFG_ID_DATAPATH_MODE = 3; # x\n" + comment;
+    start(content);
+    ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+    EXPECT_EQ(file(), comment + pair + datapath_line + " # x\n" + comment);
+    EXPECT_TRUE(log_lines().empty());
+
+    start(content);
+    // The line buffer, the file's text, then the first long line's block.
+    host_faults::fail_nth(host_faults::call::allocation, 3);
+    ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+    EXPECT_EQ(file(), content);
+    EXPECT_EQ(log_lines(), (lines{"<4>ax-scfg: " + path_ +
+                                  " cannot be rewritten: out of memory; CFG_ID_DATAPATH_MODE is "
+                                  "kept in memory only"}));
+    EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
+    host_faults::reset();
 }
 
 TEST_F(RewriteFile, NoLineBufferLeavesTheFileAndSaysTheValueIsInMemoryOnly)
@@ -167,9 +191,9 @@ TEST_F(RewriteFile, AFailedReplacementLeavesTheOldFileAndNoTemporary)
     for (auto call : {host_faults::call::open, host_faults::call::write, host_faults::call::sync,
                       host_faults::call::close, host_faults::call::rename}) {
         start(content);
-        // The loads and the mode query open and close first; fail the temporary file.
+        // The load opens and closes the file first; fail the temporary file.
         host_faults::fail_nth(
-            call, call == host_faults::call::open || call == host_faults::call::close ? 4 : 1);
+            call, call == host_faults::call::open || call == host_faults::call::close ? 2 : 1);
         ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
         EXPECT_EQ(file(), content);
         EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));

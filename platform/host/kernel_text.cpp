@@ -8,19 +8,12 @@
 
 namespace {
 
-// The kernel's white space: the C locale's six and the Latin-1 no-break space.
+// The kernel's white space: the C locale's six (tab, line feed, vertical tab, form
+// feed, carriage return and blank) and the Latin-1 no-break space.
 bool is_kernel_space(char c)
 {
-    switch (static_cast<unsigned char>(c)) {
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\v':
-    case '\f':
-    case '\r':
-    case 0xA0: return true;
-    default: return false;
-    }
+    const auto u = static_cast<unsigned char>(c);
+    return u == ' ' || (u >= '\t' && u <= '\r') || u == 0xA0;
 }
 
 // The value of a digit in bases up to 16, or 16 for anything else.
@@ -133,6 +126,10 @@ char *skip_spaces(const char *str)
 char *strim(char *s)
 {
     size_t size = std::strlen(s);
+    // Eight blanks at a time first: the configuration file's names are padded with
+    // them to a column.
+    while (size >= 8 && std::memcmp(s + size - 8, "        ", 8) == 0)
+        size -= 8;
     while (size > 0 && is_kernel_space(s[size - 1]))
         --size;
     s[size] = '\0';
