@@ -43,10 +43,19 @@ void fence_before_copy_in()
 #endif
 
 // Byte-wise atomic accesses: the pool is packed without alignment, and a reader may
-// overlap a store by design (it then discards what it read).
+// overlap a store by design (it then discards what it read).  Four bytes a step
+// out: most values are 4-byte words, and lengths vary from read to read, so fewer
+// steps mean fewer mispredicted ends of the loop.
 void copy_out(uint8_t *dst, const uint8_t *src, uint32_t length)
 {
-    for (uint32_t i = 0; i < length; ++i)
+    uint32_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        dst[i] = __atomic_load_n(&src[i], byte_load_order);
+        dst[i + 1] = __atomic_load_n(&src[i + 1], byte_load_order);
+        dst[i + 2] = __atomic_load_n(&src[i + 2], byte_load_order);
+        dst[i + 3] = __atomic_load_n(&src[i + 3], byte_load_order);
+    }
+    for (; i < length; ++i)
         dst[i] = __atomic_load_n(&src[i], byte_load_order);
 }
 
