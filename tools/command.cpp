@@ -9,7 +9,7 @@ CLI::App *add_command(CLI::App &tool, command_list &commands, const std::string 
 {
     CLI::App *app = tool.add_subcommand(name, description);
     app->footer("Example:\n  " + example);
-    commands.push_back({app, example, std::move(run)});
+    commands.push_back({app, example, std::move(run), true, {}});
     return app;
 }
 
@@ -30,3 +30,17 @@ const CLI::Validator decimal_uint32(
         return parse_decimal_uint32(text) ? "" : "'" + text + "' is not an unsigned 32-bit decimal";
     },
     "UINT32");
+
+std::string hex_covers_len(size_t given, int32_t len, const cfg_item *item)
+{
+    if (len >= 0 && item && static_cast<uint32_t>(len) < item->length)
+        return {};
+    const size_t read = len >= 0 ? static_cast<size_t>(len) : item ? item->length : 0;
+    if (given >= read)
+        return {};
+    const std::string what = len >= 0 ? "LEN " + std::to_string(len) + " says " +
+                                            std::to_string(read) + " bytes"
+                                      : "the write reads " + std::string(item->name) + "'s " +
+                                            std::to_string(read) + " bytes";
+    return what + ", but HEX gives " + std::to_string(given);
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "registry/cfg_item.h"
 #include "vuzarad/scfg.h"
 
 enum tool_exit : int {
@@ -27,6 +28,12 @@ struct tool_command {
     std::string example; // a command line, with what it prints
     // Runs between start-up and shutdown; gives the exit status.
     std::function<int()> run;
+    // Whether the command shows or changes the store's values, so that a
+    // configuration file that start-up could not load matters to it.
+    bool uses_store = true;
+    // Checks the arguments against each other before anything starts: empty, or
+    // the reason for a usage error.
+    std::function<std::string()> check_arguments;
 };
 using command_list = std::vector<tool_command>;
 
@@ -39,6 +46,19 @@ void add_access_commands(CLI::App &tool, command_list &commands);
 void add_tlv_commands(CLI::App &tool, command_list &commands);
 void add_catalogue_commands(CLI::App &tool, command_list &commands);
 void add_check_command(CLI::App &tool, command_list &commands);
+
+// Why a write of `key` with `len` and the area `bytes` was refused (no such item,
+// LEN too short, a text the file cannot hold), in the tool's words.
+// `given` names the length given ("LEN 2").
+void explain_refused_write(const std::string &key, int32_t len, const std::string &given,
+                           const uint8_t *bytes);
+
+// Empty when HEX (`given` bytes) covers what a write with `len` reads from the
+// area; otherwise the usage error: the write would quietly take zeros for the
+// bytes missing.  A negative
+// len says "room enough", so the write reads the item's length; a len below the
+// item's is the write's own refusal, not a usage error.
+std::string hex_covers_len(size_t given, int32_t len, const cfg_item *item);
 
 // Validators of the command-line forms: hexadecimal pairs, signed and unsigned
 // 32-bit decimals.

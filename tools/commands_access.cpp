@@ -7,8 +7,11 @@
 #include "codec/codec.h"
 #include "command.h"
 #include "hex.h"
+#include "item_words.h"
 #include "numbers.h"
 #include "registry/cfg_item.h"
+#include "store/item_line.h"
+#include "voice.h"
 
 namespace {
 
@@ -19,17 +22,27 @@ struct read_args {
     std::string len;
 };
 
+// Why a read or write of `key` with `len` failed: no such item, or too short a LEN.
+void explain_length_or_key(const std::string &key, const cfg_item *item, int32_t len)
+{
+    if (!item)
+        voice::explain(no_item_words(key));
+    else if (len == 0 || static_cast<uint32_t>(len) < item->length)
+        voice::explain(too_short_words(*item, "LEN " + std::to_string(len)));
+}
+
 int run_read(const read_args &args)
 {
     const int32_t len = args.len.empty() ? 64 : *parse_decimal_int32(args.len);
     // Room for every item, whatever LEN says.
     uint8_t area[SCFG_MAX_ITEM_LEN] = {};
     const uint32_t status = ax_scfg_read(0, args.key.c_str(), len, area);
+    const cfg_item *item = lookup_config_item_by_id(args.key.c_str());
     if (status != SCFG_OK) {
         std::printf("%u\n", status);
+        explain_length_or_key(args.key, item, len);
         return exit_for(status);
     }
-    const cfg_item *item = lookup_config_item_by_id(args.key.c_str());
     std::printf("0 %s\n", format_hex(area, item->length).c_str());
     return exit_ok;
 }
@@ -40,7 +53,8 @@ int run_get(const std::string &key)
     const uint32_t status = ax_scfg_read(0, key.c_str(), sizeof(area), area);
     const cfg_item *item = lookup_config_item_by_id(key.c_str());
     if (status != SCFG_OK || !item) {
-        std::fprintf(stderr, "vuzarad: no item is named '%s'\n", key.c_str());
+        // With -v, the words stay as they always were.
+        voice::say(voice::verbose() ? "no item is named '" + key + "'" : no_item_words(key));
         return exit_failed;
     }
     const cfg_item shown{item->name, area, item->parser, item->length};
@@ -68,8 +82,38 @@ int run_write(const write_args &args)
     std::copy(bytes.begin(), bytes.end(), area.begin());
     const uint32_t status = ax_scfg_write(0, args.key.c_str(), len, area.data());
     std::printf("%u\n", status);
+    if (status != SCFG_OK)
+        explain_refused_write(args.key, len,
+                              args.len.empty() ? "HEX of " + std::to_string(bytes.size()) +
+                                                     " byte" + (bytes.size() == 1 ? "" : "s")
+                                               : "LEN " + args.len,
+                              area.data());
     return exit_for(status);
 }
+
+std::string check_write_args(const write_args &args)
+{
+    if (args.len.empty())
+        return {};
+    return hex_covers_len(parse_hex(args.hex)->size(), *parse_decimal_int32(args.len),
+                          lookup_config_item_by_id(args.key.c_str()));
+}
+
+} // namespace
+
+void explain_refused_write(const std::string &key, int32_t len, const std::string &given,
+                           const uint8_t *bytes)
+{
+    const cfg_item *item = lookup_config_item_by_id(key.c_str());
+    if (!item)
+        voice::explain(no_item_words(key));
+    else if (len == 0 || static_cast<uint32_t>(len) < item->length)
+        voice::explain(too_short_words(*item, given));
+    else if (item->parser == parse_string && !string_value_is_writable(bytes, item->length))
+        voice::explain(unwritable_text_words(*item));
+}
+
+namespace {
 
 struct set_args {
     std::string key;
@@ -84,6 +128,12 @@ int run_set(const set_args &args)
     if (status == SCFG_OK)
         status = ax_scfg_write(0, args.key.c_str(), static_cast<int32_t>(item->length), scratch);
     std::printf("%u\n", status);
+    if (status == SCFG_ERROR)
+        voice::explain(no_item_words(args.key));
+    else if (status == SCFG_PARSE_FAILED)
+        voice::explain(refused_value_words(*lookup_config_item_by_id(args.key.c_str()), args.value));
+    else if (status != SCFG_OK)
+        explain_refused_write(args.key, static_cast<int32_t>(item->length), "", scratch);
     return exit_for(status);
 }
 
@@ -118,6 +168,7 @@ void add_access_commands(CLI::App &tool, command_list &commands)
         "The value is stored, and the item's line in the file that scfg_file names is rewritten.",
         "vuzarad scfg_file=board.txt debug_level=1 write DATAPATH_MODE 07   prints: 0",
         [write] { return run_write(*write); });
+    commands.back().check_arguments = [write] { return check_write_args(*write); };
     app->add_option("KEY", write->key, key_help)->required();
     app->add_option("HEX", write->hex,
                     "the bytes as hexadecimal pairs in either case, possibly empty (\"\")")

@@ -70,4 +70,5 @@ void add_catalogue_commands(CLI::App &tool, command_list &commands)
                 "Prints the catalogue, 581 lines in id order: id, name, type keyword, length, "
                 "pool position and default value text, separated by tabs.",
                 "vuzarad list | grep MAC_ADDRESS", run_list);
+    commands.back().uses_store = false;
 }

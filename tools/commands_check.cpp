@@ -37,5 +37,6 @@ void add_check_command(CLI::App &tool, command_list &commands)
         "such a line). Exit status 0 only when the file would apply completely without "
         "any report.",
         "vuzarad check board.txt", [path] { return run_check(*path); });
+    commands.back().uses_store = false;
     app->add_option("FILE", *path, "the configuration file to lint")->required();
 }

@@ -6,7 +6,10 @@
 
 #include "command.h"
 #include "hex.h"
+#include "item_words.h"
 #include "numbers.h"
+#include "registry/cfg_item.h"
+#include "voice.h"
 
 namespace {
 
@@ -35,6 +38,8 @@ int run_tlv_get(const std::string &type)
     const uint32_t status = ax_device_config_tlv_get(0, tlv);
     if (status != SCFG_OK) {
         std::printf("%u\n", status);
+        if (tlv->type >= scfg_item_count)
+            voice::explain(no_item_words(type));
         return exit_for(status);
     }
     std::printf("0 %u %s\n", tlv->len, format_hex(tlv->value, tlv->len).c_str());
@@ -59,7 +64,19 @@ int run_tlv_set(const tlv_set_args &args)
         std::memcpy(tlv->value, bytes.data(), bytes.size());
     const uint32_t status = ax_device_config_tlv_set(0, tlv);
     std::printf("%u\n", status);
+    if (status != SCFG_OK)
+        explain_refused_write(args.type, static_cast<int32_t>(tlv->len), "LEN " + args.len,
+                              tlv->value);
     return exit_for(status);
+}
+
+std::string check_tlv_set_args(const tlv_set_args &args)
+{
+    const uint32_t type = *parse_decimal_uint32(args.type);
+    // The write takes the record's len as its signed length.
+    return hex_covers_len(parse_hex(args.hex)->size(),
+                          static_cast<int32_t>(*parse_decimal_uint32(args.len)),
+                          type < scfg_item_count ? &ax_cfg_id[type] : nullptr);
 }
 
 } // namespace
@@ -83,6 +100,7 @@ void add_tlv_commands(CLI::App &tool, command_list &commands)
                       "and the value bytes HEX; prints the status code.",
                       "vuzarad scfg_file=board.txt tlv-set 4 1 07   prints: 0",
                       [set] { return run_tlv_set(*set); });
+    commands.back().check_arguments = [set] { return check_tlv_set_args(*set); };
     app->add_option("TYPE", set->type, "the item id, an unsigned 32-bit decimal")
         ->required()
         ->check(decimal_uint32);

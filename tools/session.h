@@ -1,5 +1,5 @@
 // One load of the module on the host: the device tree in place, start-up, and
-// shutdown when the session ends, with the kernel log on standard error.
+// shutdown when the session ends.
 #pragma once
 
 #include <string>
@@ -8,7 +8,6 @@
 
 class module_session {
 public:
-    // Prints every kernel message on standard error from now on.
     module_session();
     module_session(const module_session &) = delete;
     module_session &operator=(const module_session &) = delete;
@@ -20,8 +19,12 @@ public:
     // The module loaded with these parameters: start-up.  `params` must outlive the
     // session (the module keeps the path).
     void start(module_parameters &params);
+    // Whether start-up applied the configuration file to its end (it reports "load
+    // PATH failed" when the file was not loaded or a line stopped the walk).
+    bool file_applied() const { return file_applied_; }
 
 private:
     bool device_tree_ = false;
     bool started_ = false;
+    bool file_applied_ = false;
 };

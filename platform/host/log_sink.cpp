@@ -13,6 +13,7 @@ std::mutex records_mutex;
 std::vector<host_log::record> records; // under records_mutex
 std::atomic<bool> recording{true};
 std::atomic<bool> to_stderr{false};
+std::atomic<host_log::stderr_filter> shown_on_stderr{nullptr};
 
 std::string format(const char *fmt, va_list args)
 {
@@ -53,7 +54,8 @@ void scfg_log(int level, const char *fmt, ...)
 
     host_log::record r{level, std::move(text)};
     const std::lock_guard<std::mutex> hold(records_mutex);
-    if (show)
+    const host_log::stderr_filter filter = shown_on_stderr.load();
+    if (show && (!filter || filter(r.level, r.text)))
         print(r);
     if (keep)
         records.push_back(std::move(r));
@@ -98,6 +100,11 @@ void set_record(bool on)
 void set_stderr(bool on)
 {
     to_stderr = on;
+}
+
+void set_stderr_filter(stderr_filter filter)
+{
+    shown_on_stderr = filter;
 }
 
 } // namespace host_log

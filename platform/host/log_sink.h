@@ -30,4 +30,9 @@ void set_record(bool on);
 // each in the raw form.
 void set_stderr(bool on);
 
+// Which messages set_stderr prints: those for which `filter` (level and text, as in
+// a record) holds; every message when none is set.  Records are kept regardless.
+using stderr_filter = bool (*)(int level, const std::string &text);
+void set_stderr_filter(stderr_filter filter);
+
 } // namespace host_log

@@ -1,0 +1,14 @@
+// Why a configuration file gives start-up nothing to apply, in words.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The reason the file at `path` cannot be loaded as a configuration text ("No such
+// file or directory", "Is a directory", "Permission denied", "not a text file", or
+// the system's words for another failure); empty when it can.
+std::string why_not_loadable(const std::string &path);
+
+// Whether the bytes hold what no configuration text holds: control characters other
+// than the white space of a line (a NUL alone ends a line, as a line feed does).
+bool looks_binary(const char *bytes, size_t size);

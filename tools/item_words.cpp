@@ -1,0 +1,137 @@
+#include "item_words.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "codec/codec.h"
+
+namespace {
+
+std::string upper(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool all_digits(const std::string &text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+size_t edit_distance(const std::string &a, const std::string &b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string quoted_list(const std::vector<std::string> &names)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> similar_item_names(const std::string &key)
+{
+    std::string name = upper(key);
+    const std::string prefix = scfg_id_prefix;
+    if (name.rfind(prefix, 0) == 0)
+        name.erase(0, prefix.size());
+    if (name.empty())
+        return {};
+    for (const cfg_item &row : ax_cfg_id)
+        if (upper(row.name) == name)
+            return {row.name};
+
+    // Near enough to be a slip of the hand: a third of the name at most.
+    const size_t limit = std::max<size_t>(1, name.size() / 3);
+    std::vector<std::pair<size_t, std::string>> near;
+    for (const cfg_item &row : ax_cfg_id) {
+        const size_t distance = edit_distance(name, upper(row.name));
+        if (distance <= limit)
+            near.emplace_back(distance, row.name);
+    }
+    std::sort(near.begin(), near.end());
+    std::vector<std::string> names;
+    for (size_t i = 0; i < near.size() && i < 3; ++i)
+        names.push_back(near[i].second);
+    return names;
+}
+
+std::string no_item_words(const std::string &key)
+{
+    if (all_digits(key))
+        return "no item has the id " + key + " (ids run from 0 to " +
+               std::to_string(scfg_item_count - 1) + ")";
+    std::string words = "no item is named '" + key + "'";
+    const std::vector<std::string> names = similar_item_names(key);
+    if (!names.empty())
+        words += "; did you mean " + quoted_list(names) + "?";
+    return words;
+}
+
+std::string too_short_words(const cfg_item &item, const std::string &given)
+{
+    return std::string(item.name) + " is " + std::to_string(item.length) + " byte" +
+           (item.length == 1 ? "" : "s") + "; " + given + " is too short";
+}
+
+std::string unwritable_text_words(const cfg_item &item)
+{
+    return std::string(item.name) +
+           ": the configuration file cannot hold a text with '\"', '#', '[', ';' or a line "
+           "feed; nothing was written";
+}
+
+std::string value_forms(const cfg_item &item)
+{
+    const std::string number = " (decimal, 0x hexadecimal or 0 octal)";
+    if (item.parser == parse_char)
+        return "a number from 0 to 255" + number;
+    if (item.parser == parse_int)
+        return "a number from 0 to 4294967295" + number;
+    if (item.parser == parse_string)
+        return "a text of at most " + std::to_string(item.length) + " characters";
+    if (item.parser == scfg_parse_mac)
+        return "six pairs of hexadecimal digits joined by ':', as 00:1a:7e:00:00:01";
+    if (item.parser == parse_char_array)
+        return "up to " + std::to_string(item.length) +
+               " numbers from 0 to 255, separated by ','" + number;
+    if (item.parser == parse_int_array)
+        return "up to " + std::to_string(item.length / 4) +
+               " numbers from 0 to 4294967295, separated by ','" + number;
+    return "no text form";
+}
+
+std::string refused_value_words(const cfg_item &item, const std::string &value)
+{
+    return "'" + value + "' is not a " + lookup_parser_name(item.parser) + " value for " +
+           item.name + ": it takes " + value_forms(item);
+}
+
+std::string type_keywords()
+{
+    std::string text;
+    for (const parse_pair &row : parse_pairs)
+        text += (text.empty() ? "" : ", ") + std::string(row.keyword);
+    return text;
+}

@@ -1,0 +1,35 @@
+// The tool's words about items: a key that names none, with the nearest names; a
+// length too short for an item; the forms an item's value takes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "registry/cfg_item.h"
+
+// The names that a key which names no item was probably meant as: the name that
+// differs only in case (and in the case of its "CFG_ID_" prefix), else the nearest
+// few by edit distance; none when nothing is near.
+std::vector<std::string> similar_item_names(const std::string &key);
+
+// "no item is named 'mac_address'; did you mean MAC_ADDRESS?", or "no item has the
+// id 581 (ids run from 0 to 580)".
+std::string no_item_words(const std::string &key);
+
+// "MAC_ADDRESS is 6 bytes; LEN 2 is too short".
+// `given` says what was given: "LEN 2", "HEX of 2 bytes".
+std::string too_short_words(const cfg_item &item, const std::string &given);
+
+// Why a STRING value cannot be written: the configuration file cannot hold it.
+std::string unwritable_text_words(const cfg_item &item);
+
+// The text forms the item's parser takes, e.g. "a number from 0 to 255 (decimal, 0x
+// hexadecimal or 0 octal)".
+std::string value_forms(const cfg_item &item);
+
+// "'300' is not a CHAR value for DATAPATH_MODE: ..." with the forms it takes.
+std::string refused_value_words(const cfg_item &item, const std::string &value);
+
+// The six type keywords, as a file line spells them: "CHAR, INT, ...".
+std::string type_keywords();
