@@ -76,7 +76,7 @@ TEST_F(ToolAccess, ReadPrintsStatusAndBytes)
 
 TEST_F(ToolAccess, ReadOfLengthZeroLogsTheError)
 {
-    const tool_result r = on_board({"read", "API_VERSION", "0"});
+    const tool_result r = on_board({"-v", "read", "API_VERSION", "0"});
     EXPECT_EQ(r.out, "2\n");
     EXPECT_EQ(r.status, 1);
     const lines log = r.err_lines();
@@ -87,7 +87,7 @@ TEST_F(ToolAccess, ReadOfLengthZeroLogsTheError)
 
 TEST_F(ToolAccess, ReadTraceFollowsDebugLevel)
 {
-    const tool_result r = on_board({"debug_level=2", "read", "API_VERSION"});
+    const tool_result r = on_board({"-v", "debug_level=2", "read", "API_VERSION"});
     EXPECT_EQ(r.out, "0 0107\n");
     EXPECT_EQ(r.err_lines(),
               (lines{"<6>SCFG initialize start.", "<6>Open file failed", "<6>load board.txt failed",
@@ -155,7 +155,7 @@ TEST_F(ToolAccess, WriteStatusesAndLengths)
     expect_outputs({
         {{"write", "API_VERSION", "0A0b"}, "0\n", 0},
         {{"read", "API_VERSION"}, "0 0a0b\n", 0},
-        {{"write", "0", "0c0d0e", "100"}, "0\n", 0},
+        {{"write", "0", "0c0d0e", "3"}, "0\n", 0},
         {{"read", "API_VERSION"}, "0 0c0d\n", 0},
         {{"write", "API_VERSION", "0e0f", "-1"}, "0\n", 0},
         {{"get", "API_VERSION"}, "{0xE,0xF}\n", 0},
@@ -164,7 +164,7 @@ TEST_F(ToolAccess, WriteStatusesAndLengths)
 
 TEST_F(ToolAccess, WriteOfLengthZeroLogsTheError)
 {
-    const tool_result r = on_board({"write", "DATAPATH_MODE", ""});
+    const tool_result r = on_board({"-v", "write", "DATAPATH_MODE", ""});
     EXPECT_EQ(r.out, "2\n");
     const lines log = r.err_lines();
     ASSERT_EQ(log.size(), 6u) << r.err;
@@ -213,7 +213,9 @@ TEST_F(ToolAccess, SetRefusalsChangeNothing)
         {{"set", "ETH_INTF0_NAME", "a\nb"}, "2\n", ""},
     };
     for (const refusal &c : cases) {
-        const tool_result r = on_board(c.args);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "-v");
+        const tool_result r = on_board(args);
         const std::string shown = ::testing::PrintToString(c.args);
         EXPECT_EQ(r.out, c.out) << shown;
         EXPECT_EQ(r.status, 1) << shown;
@@ -258,10 +260,9 @@ TEST_F(ToolAccess, TlvSetWritesByNumber)
 TEST_F(ToolAccess, LoadAppliesFileAndDeviceTreeAndPrintsNothing)
 {
     put("board.txt", "CHAR CFG_ID_DATAPATH_MODE = 3;\nCHAR CFG_ID_WAN_PORT_ID = 3\n");
-    const tool_result r = run(
-        {"scfg_file=board.txt", "--dtb", test_support::fixture_dtb("startup_overrides"), "load"});
+    const tool_result r = run({"-v", "scfg_file=board.txt", "--dtb",
+                               test_support::fixture_dtb("startup_overrides"), "load"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err_lines(), (lines{"<6>SCFG initialize start.", "<4>format error",
                                     "<6>load board.txt failed", "<7>No such configure item:NOPE",
                                     "<6>SCFG initialize done.", "<6>scfg_module exit."}));

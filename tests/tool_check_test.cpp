@@ -108,7 +108,7 @@ TEST_F(ToolCheck, ChangesNothing)
 
 TEST_F(ToolCheck, MissingFileIsReported)
 {
-    const tool_result r = run({"scfg_file=none.txt", "check", "none.txt"});
+    const tool_result r = run({"-v", "scfg_file=none.txt", "check", "none.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "none.txt: not loaded: start-up would apply nothing from it\n");
     const lines log = r.err_lines();

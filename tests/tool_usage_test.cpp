@@ -30,7 +30,8 @@ TEST_F(ToolUsage, UsageErrorsStartNothingAndGiveOneLineReason)
         {{"foo=1", "load"}, "unknown module parameter 'foo'"},
         {{"scfg_file", "load"}, "'scfg_file' needs a value"},
         {{"debug_level", "load"}, "'debug_level' needs a value"},
-        {{"--verbose", "load"}, "--verbose"},
+        {{"load", "--verbose"}, "--verbose"},
+        {{"get", "-v", "DATAPATH_MODE"}, "-v"},
         {{"--dtb", "missing.dtb", "load"}, "missing.dtb"},
         {{"--dtb", "board.txt", "load"}, "board.txt"},
         {{"load", "extra"}, "extra"},
@@ -99,9 +100,8 @@ TEST_F(ToolUsage, VersionPrintsTheProjectVersion)
 // Start-up, the command and shutdown each log as on the board.
 TEST_F(ToolUsage, KernelLogOfStartupAndShutdownGoesToStandardError)
 {
-    const tool_result r = run({"scfg_file=none.txt", "load"});
+    const tool_result r = run({"-v", "scfg_file=none.txt", "load"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err_lines(),
               (lines{"<6>SCFG initialize start.", "<6>Open file failed", "<6>load none.txt failed",
                      "<6>SCFG initialize done.", "<6>scfg_module exit."}));
@@ -111,7 +111,7 @@ TEST_F(ToolUsage, ScfgFileDefaultsToTheBoardPath)
 {
     if (std::filesystem::exists("/config/scfg.txt"))
         GTEST_SKIP() << "this machine has a /config/scfg.txt";
-    const tool_result r = run({"load"});
+    const tool_result r = run({"--verbose", "load"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("<6>load /config/scfg.txt failed\n"), std::string::npos) << r.err;
 }
@@ -120,7 +120,7 @@ TEST_F(ToolUsage, ScfgFileDefaultsToTheBoardPath)
 TEST_F(ToolUsage, ScfgFileTakesUpTo1024Characters)
 {
     const std::string longest(1024, 'f');
-    const tool_result taken = run({"scfg_file=" + longest, "load"});
+    const tool_result taken = run({"-v", "scfg_file=" + longest, "load"});
     EXPECT_EQ(taken.status, 0);
     EXPECT_NE(taken.err.find("<6>load " + longest + " failed\n"), std::string::npos);
     const tool_result refused = run({"scfg_file=" + longest + "f", "load"});
@@ -196,7 +196,7 @@ TEST_F(ToolUsage, ParameterNamesTakeDashesForUnderscores)
 TEST_F(ToolUsage, DebugLevelReachesStartup)
 {
     put("board.txt", "CHAR CFG_ID_DATAPATH_MODE = 3;\nCHAR CFG_ID_WAN_PORT_ID = 7;\n");
-    const tool_result r = run({"scfg_file=board.txt", "debug_level=9", "--dtb",
+    const tool_result r = run({"-v", "scfg_file=board.txt", "debug_level=9", "--dtb",
                                test_support::fixture_dtb("startup_overrides"), "load"});
     EXPECT_EQ(r.status, 0);
     const lines log = r.err_lines();

@@ -38,9 +38,9 @@ std::string hex_covers_len(size_t given, int32_t len, const cfg_item *item)
     const size_t read = len >= 0 ? static_cast<size_t>(len) : item ? item->length : 0;
     if (given >= read)
         return {};
-    const std::string what = len >= 0 ? "LEN " + std::to_string(len) + " says " +
-                                            std::to_string(read) + " bytes"
-                                      : "the write reads " + std::string(item->name) + "'s " +
-                                            std::to_string(read) + " bytes";
+    const std::string what =
+        len >= 0 ? "LEN " + std::to_string(len) + " says " + std::to_string(read) + " bytes"
+                 : "the write reads " + std::string(item->name) + "'s " + std::to_string(read) +
+                       " bytes";
     return what + ", but HEX gives " + std::to_string(given);
 }

@@ -131,7 +131,8 @@ int run_set(const set_args &args)
     if (status == SCFG_ERROR)
         voice::explain(no_item_words(args.key));
     else if (status == SCFG_PARSE_FAILED)
-        voice::explain(refused_value_words(*lookup_config_item_by_id(args.key.c_str()), args.value));
+        voice::explain(
+            refused_value_words(*lookup_config_item_by_id(args.key.c_str()), args.value));
     else if (status != SCFG_OK)
         explain_refused_write(args.key, static_cast<int32_t>(item->length), "", scratch);
     return exit_for(status);

@@ -114,8 +114,8 @@ std::string value_forms(const cfg_item &item)
     if (item.parser == scfg_parse_mac)
         return "six pairs of hexadecimal digits joined by ':', as 00:1a:7e:00:00:01";
     if (item.parser == parse_char_array)
-        return "up to " + std::to_string(item.length) +
-               " numbers from 0 to 255, separated by ','" + number;
+        return "up to " + std::to_string(item.length) + " numbers from 0 to 255, separated by ','" +
+               number;
     if (item.parser == parse_int_array)
         return "up to " + std::to_string(item.length / 4) +
                " numbers from 0 to 4294967295, separated by ','" + number;

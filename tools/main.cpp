@@ -67,12 +67,14 @@ std::string unapplied_file_words(const std::string &path, bool device_tree)
                                   ? "the built-in defaults and the device tree's overrides stand"
                                   : "the built-in defaults stand";
     if (reason.empty())
-        return path + ": start-up stopped at a line it refused and applied no later line "
-                      "(vuzarad check " +
+        return path +
+               ": start-up stopped at a line it refused and applied no later line "
+               "(vuzarad check " +
                path + " names it)";
     if (reason == "not a text file")
-        return path + " is not a text file: start-up stopped at its first line that is no "
-                      "statement; " +
+        return path +
+               " is not a text file: start-up stopped at its first line that is no "
+               "statement; " +
                stand;
     return path + " not loaded: " + reason + "; " + stand;
 }

@@ -134,7 +134,7 @@ class HostTool:
         shutil.copyfile(config, self.file)
 
     def run(self, debug_level, args):
-        cmd = [str(self.tool), f"scfg_file={self.file}", f"debug_level={debug_level}",
+        cmd = [str(self.tool), "-v", f"scfg_file={self.file}", f"debug_level={debug_level}",
                "--dtb", str(self.dtb)] + args
         done = subprocess.run(cmd, capture_output=True, timeout=60)
         records = []
