@@ -1,7 +1,27 @@
 #include "command.h"
 
 #include "hex.h"
+#include "lint.h"
 #include "numbers.h"
+#include "voice.h"
+
+tool_settings settings;
+
+void warn_device_tree_override(const cfg_item &item)
+{
+    if (settings.dtb.empty() || voice::verbose())
+        return;
+    tree_review tree;
+    {
+        const voice::muted quiet;
+        tree = review_device_tree();
+    }
+    const auto found = tree.override.find(scfg_item_id(&item));
+    if (found != tree.override.end())
+        voice::explain(std::string(item.name) + " is set by the device tree too (property " +
+                       found->second + " of " + settings.dtb +
+                       "): the next start-up takes the device tree's value over the file's");
+}
 
 CLI::App *add_command(CLI::App &tool, command_list &commands, const std::string &name,
                       const std::string &description, const std::string &example,

@@ -23,6 +23,17 @@ inline int exit_for(uint32_t status)
     return status == SCFG_OK ? exit_ok : exit_failed;
 }
 
+// What the command line gave besides the command.
+struct tool_settings {
+    std::string scfg_file; // the configuration file start-up applied
+    std::string dtb;       // the device-tree blob; empty when none was given
+};
+extern tool_settings settings;
+
+// Warns (in words, without -v) when the device tree sets the item too, so that the
+// next start-up takes the tree's value over the one just written to the file.
+void warn_device_tree_override(const cfg_item &item);
+
 struct tool_command {
     CLI::App *app;
     std::string example; // a command line, with what it prints

@@ -6,11 +6,11 @@
 #include "access/update.h"
 #include "codec/codec.h"
 #include "command.h"
+#include "file/item_line.h"
 #include "hex.h"
 #include "item_words.h"
 #include "numbers.h"
 #include "registry/cfg_item.h"
-#include "store/item_line.h"
 #include "voice.h"
 
 namespace {
@@ -82,7 +82,9 @@ int run_write(const write_args &args)
     std::copy(bytes.begin(), bytes.end(), area.begin());
     const uint32_t status = ax_scfg_write(0, args.key.c_str(), len, area.data());
     std::printf("%u\n", status);
-    if (status != SCFG_OK)
+    if (status == SCFG_OK)
+        warn_device_tree_override(*lookup_config_item_by_id(args.key.c_str()));
+    else
         explain_refused_write(args.key, len,
                               args.len.empty() ? "HEX of " + std::to_string(bytes.size()) +
                                                      " byte" + (bytes.size() == 1 ? "" : "s")
@@ -128,7 +130,9 @@ int run_set(const set_args &args)
     if (status == SCFG_OK)
         status = ax_scfg_write(0, args.key.c_str(), static_cast<int32_t>(item->length), scratch);
     std::printf("%u\n", status);
-    if (status == SCFG_ERROR)
+    if (status == SCFG_OK)
+        warn_device_tree_override(*item);
+    else if (status == SCFG_ERROR)
         voice::explain(no_item_words(args.key));
     else if (status == SCFG_PARSE_FAILED)
         voice::explain(

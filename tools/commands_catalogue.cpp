@@ -5,10 +5,42 @@
 #include "codec/codec.h"
 #include "command.h"
 #include "file/item_line.h"
+#include "lint.h"
 #include "registry/catalogue.h"
 #include "registry/value_copy.h"
+#include "voice.h"
 
 namespace {
+
+std::string counted(uint32_t count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// One line: what start-up made of the file and of the device tree.
+int run_load()
+{
+    std::string line = settings.scfg_file + ": ";
+    if (const std::optional<file_review> file = review_file(settings.scfg_file))
+        line += counted(file->applied, "line", "lines") + " applied, " +
+                std::to_string(file->refused) + " refused, " + std::to_string(file->skipped) +
+                " skipped";
+    else
+        line += "not loaded";
+    if (settings.dtb.empty())
+        line += "; no device tree";
+    else {
+        tree_review tree;
+        {
+            const voice::muted quiet;
+            tree = review_device_tree();
+        }
+        line += "; device tree: " + counted(tree.applied, "override", "overrides") + " applied, " +
+                std::to_string(tree.refused) + " refused";
+    }
+    std::printf("%s\n", line.c_str());
+    return exit_ok;
+}
 
 int run_dump()
 {
@@ -56,9 +88,14 @@ int run_list()
 void add_catalogue_commands(CLI::App &tool, command_list &commands)
 {
     add_command(tool, commands, "load",
-                "Starts the store on scfg_file and the device tree and shuts it down: the "
-                "kernel log on standard error shows what start-up did. Prints nothing.",
-                "vuzarad scfg_file=board.txt --dtb board.dtb load", [] { return exit_ok; });
+                "Starts the store on scfg_file and the device tree and shuts it down. Prints "
+                "one line: the file's lines applied, refused (a value the item's parser "
+                "refuses, or the line that stops the load) and skipped (naming no item, or "
+                "never reached), and the device tree's overrides applied and refused; -v shows "
+                "the whole kernel log of start-up.",
+                "vuzarad scfg_file=board.txt --dtb board.dtb load   prints: board.txt: 16 lines "
+                "applied, 0 refused, 0 skipped; device tree: 4 overrides applied, 0 refused",
+                run_load);
     add_command(tool, commands, "dump",
                 "Prints every item's current value as the line a write puts into the "
                 "configuration file, 581 lines in id order: a complete configuration file. "

@@ -64,7 +64,9 @@ int run_tlv_set(const tlv_set_args &args)
         std::memcpy(tlv->value, bytes.data(), bytes.size());
     const uint32_t status = ax_device_config_tlv_set(0, tlv);
     std::printf("%u\n", status);
-    if (status != SCFG_OK)
+    if (status == SCFG_OK)
+        warn_device_tree_override(ax_cfg_id[tlv->type]);
+    else
         explain_refused_write(args.type, static_cast<int32_t>(tlv->len), "LEN " + args.len,
                               tlv->value);
     return exit_for(status);

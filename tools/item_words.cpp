@@ -131,7 +131,7 @@ std::string refused_value_words(const cfg_item &item, const std::string &value)
 std::string type_keywords()
 {
     std::string text;
-    for (const parse_pair &row : parse_pairs)
-        text += (text.empty() ? "" : ", ") + std::string(row.keyword);
+    for (const show_pair &row : show_pairs)
+        text += (text.empty() ? "" : ", ") + std::string(lookup_parser_name(row.parser));
     return text;
 }

@@ -1,112 +1,276 @@
 #include "lint.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
-#include <map>
+#include <memory>
+#include <optional>
 
 #include "access/update.h"
 #include "codec/codec.h"
+#include "config_file.h"
 #include "file/line_grammar.h"
+#include "file/load_file.h"
+#include "item_words.h"
 #include "platform/host/log_sink.h"
+#include "platform/kernel_api.h"
 #include "registry/cfg_item.h"
+#include "value_review.h"
+#include "voice.h"
 #include "vuzarad/scfg.h"
 
 namespace {
 
-// The grammar's own warning for a line it refuses ("format error", ...), taken from
-// the log records of that one call.
-std::string refusal_reason(const std::vector<host_log::record> &records)
-{
-    for (const host_log::record &r : records) {
-        std::string text = r.text;
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        if (!text.empty())
-            return text;
+// The store's messages of one call: printed with -v when start-up would make the
+// same call (the lint then logs as start-up logs), never otherwise.
+class call_log {
+public:
+    explicit call_log(bool echoed)
+    {
+        if (!echoed || !voice::verbose())
+            quiet_.emplace();
+        host_log::clear();
+        host_log::set_record(true);
     }
-    return "refused by the line grammar";
+    call_log(const call_log &) = delete;
+    call_log &operator=(const call_log &) = delete;
+    ~call_log() { host_log::set_record(false); }
+
+    // The first message's text, without its line feed.
+    std::string first_message()
+    {
+        for (const host_log::record &r : host_log::take()) {
+            std::string text = r.text;
+            if (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            if (!text.empty())
+                return text;
+        }
+        return {};
+    }
+
+private:
+    std::optional<voice::muted> quiet_;
+};
+
+std::string quoted(const std::string &text)
+{
+    return "\"" + text + "\"";
 }
 
-// Parses a copy of the line, so that the text itself stays as the file holds it.
-int parse_copy(const char *line, std::string &copy, cfg_pair *pair, std::string *reason)
+bool is_line_space(char c)
 {
-    copy.assign(line);
-    host_log::set_record(true);
-    host_log::clear();
-    const int result = parse_cfg_line(copy.data(), pair);
-    const std::vector<host_log::record> records = host_log::take();
-    host_log::set_record(false);
-    if (result < 0)
-        *reason = refusal_reason(records);
-    return result;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' ||
+           static_cast<unsigned char>(c) == 0xa0;
 }
 
-std::string quoted(const char *text)
+std::string trimmed(const std::string &text)
 {
-    return std::string("\"") + text + "\"";
+    size_t start = 0, end = text.size();
+    while (start < end && is_line_space(text[start]))
+        ++start;
+    while (end > start && is_line_space(text[end - 1]))
+        --end;
+    return text.substr(start, end - start);
+}
+
+std::string upper(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The line as the grammar reads it: up to the comment that '#' or '[' starts.
+std::string statement_part(const std::string &line)
+{
+    return line.substr(0, line.find_first_of("#["));
+}
+
+// The first word of the statement: the type word as the engineer wrote it.
+std::string type_word(const std::string &line)
+{
+    const std::string statement = trimmed(statement_part(line));
+    size_t end = 0;
+    while (end < statement.size() && !is_line_space(statement[end]) && statement[end] != '=' &&
+           statement[end] != ';')
+        ++end;
+    return statement.substr(0, end);
+}
+
+// The keyword the grammar takes for the statement: the first row of parse_pairs
+// that begins it.
+const parse_pair *keyword_of(const std::string &line)
+{
+    const std::string statement = trimmed(statement_part(line));
+    for (const parse_pair &row : parse_pairs)
+        if (statement.rfind(row.keyword, 0) == 0)
+            return &row;
+    return nullptr;
+}
+
+std::string type_word_words(const std::string &word)
+{
+    std::string words = "the types are " + type_keywords();
+    for (const parse_pair &row : parse_pairs)
+        if (upper(word) == row.keyword)
+            return "did you mean " + std::string(row.keyword) + "? " + words;
+    return words;
+}
+
+// What is missing in a line the grammar refused: the grammar's own warning, then
+// the part of the statement that is at fault.
+std::string refusal_words(const std::string &warning, const std::string &line)
+{
+    if (warning == "Unknown cfg type")
+        return warning + " " + quoted(type_word(line)) + " (" + type_word_words(type_word(line)) +
+               ")";
+    const std::string statement = statement_part(line);
+    const size_t semicolon = statement.find(';');
+    if (semicolon == std::string::npos) {
+        const size_t comment = statement.size();
+        if (comment < line.size() && line.find(';', comment) != std::string::npos)
+            return warning + " ('" + line.substr(comment, 1) +
+                   "' starts a comment before the ';' that would end the statement)";
+        return warning + " (no ';' ends the statement)";
+    }
+    const std::string body = statement.substr(0, semicolon);
+    const size_t equals = body.find('=');
+    if (equals == std::string::npos)
+        return warning + " (no '=' between the name and the value)";
+    const std::string value = body.substr(equals + 1);
+    if (std::count(value.begin(), value.end(), '"') % 2 != 0)
+        return warning + " (a double quote is not closed before the ';')";
+    return warning + " (a '{' is not closed before the ';', or a '}' comes before its '{')";
 }
 
 } // namespace
 
-std::vector<lint_report> lint_configuration(char *text, uint32_t size)
+file_review review_configuration(char *text, uint32_t size)
 {
-    // Which of the bytes that end lines were line feeds: editors number lines by them.
+    file_review review;
+    review.binary = looks_binary(text, size);
     std::vector<bool> line_feed(size);
     for (uint32_t i = 0; i < size; ++i)
         line_feed[i] = text[i] == '\n';
 
-    std::vector<lint_report> reports;
-    std::map<uint32_t, std::vector<uint32_t>> set_on; // item id: the lines that set it
-    uint32_t stopped_at = 0;                          // the line that stops the load
+    std::map<uint32_t, std::vector<uint32_t>> set_on; // item id: the applied lines that set it
+    std::vector<lint_report> &reports = review.reports;
     uint32_t line_number = 1;
     std::string copy;
     cfg_lines lines(text, size);
     while (const char *line = lines.next()) {
+        const uint32_t length = static_cast<uint32_t>(std::strlen(line));
         const uint32_t at = line_number;
-        const uint32_t ends_at = static_cast<uint32_t>(line - text + std::strlen(line));
+        const uint32_t ends_at = static_cast<uint32_t>(line - text) + length;
         if (ends_at < size && line_feed[ends_at])
             ++line_number;
+        // The grammar works on a copy: the line's own text is needed for the reasons.
+        const std::string original(line, length);
 
+        const bool reached = review.stopped_at == 0;
+        copy = original;
         cfg_pair pair{};
-        std::string reason;
-        const int result = parse_copy(line, copy, &pair, &reason);
+        int result;
+        std::string warning;
+        {
+            // Start-up would parse this line too if the lines before it were mended,
+            // and the lint always has: its warning shows with -v.
+            call_log log(true);
+            result = parse_cfg_line(copy.data(), &pair);
+            if (result == cfg_line_error)
+                warning = log.first_message();
+        }
         if (result == cfg_line_nothing)
             continue;
-        if (stopped_at) {
+        if (!reached) {
             reports.push_back({at, "never applied: start-up stops loading the file at line " +
-                                       std::to_string(stopped_at)});
-            continue;
+                                       std::to_string(review.stopped_at)});
+            ++review.skipped;
         }
         if (result != cfg_line_pair) {
-            stopped_at = at;
-            reports.push_back({at, reason + ": start-up stops loading the file here, and no "
-                                            "later line is applied"});
+            const std::string why =
+                refusal_words(warning.empty() ? "format error" : warning, original);
+            if (reached) {
+                review.stopped_at = at;
+                review.stop_reason = why;
+                ++review.refused;
+                reports.push_back({at, why + ": start-up stops loading the file here, and no "
+                                             "later line is applied"});
+            } else
+                reports.push_back({at, why + ": start-up would stop loading the file here too"});
             continue;
         }
+        const std::string name = pair.name;
+        const std::string value = pair.value;
+        // The value's text as the line shows it: from behind the '=' that the grammar
+        // split at, to the ';' that ends the statement.
+        const size_t value_at = static_cast<size_t>(pair.value - copy.data());
+        const size_t semicolon = original.find(';', value_at);
+        const std::string said = trimmed(original.substr(value_at, semicolon - value_at));
 
         uint8_t scratch[scfg_scratch_size];
         const cfg_item *item = nullptr;
-        const uint32_t status = scfg_parse_value(pair.name, pair.value, &item, scratch);
+        uint32_t status;
+        {
+            call_log log(reached);
+            status = scfg_parse_value(name.c_str(), value.c_str(), &item, scratch);
+        }
+        const parse_pair *keyword = keyword_of(original);
+        const std::string word = type_word(original);
+        const std::string skips =
+            reached ? ": start-up skips this line" : ": start-up would skip this line";
         if (status == SCFG_ERROR) {
-            reports.push_back(
-                {at, "no such item " + quoted(pair.name) + ": start-up skips this line"});
+            std::string message = "no such item " + quoted(name);
+            if (keyword && word != keyword->keyword)
+                message += " (the type word " + quoted(word) + " is no type: start-up reads " +
+                           keyword->keyword + " and takes the rest as the name; " +
+                           type_word_words(word) + ")";
+            else if (const std::vector<std::string> near = similar_item_names(name); !near.empty())
+                message += " (did you mean " + std::string(scfg_id_prefix) + near.front() + "?)";
+            reports.push_back({at, message + skips});
+            if (reached)
+                ++review.skipped;
             continue;
         }
+        const cfg_item *named = lookup_config_item_by_id(name.c_str());
         if (status != SCFG_OK) {
-            const cfg_item *named = lookup_config_item_by_id(pair.name);
-            reports.push_back({at, "value " + quoted(pair.value) + " refused by the " +
+            reports.push_back({at, "value " + quoted(value) + " refused by the " +
                                        lookup_parser_name(named->parser) + " item " + named->name +
-                                       ": start-up skips this line"});
+                                       skips + "; " + value_refusal(*named, value)});
+            if (reached)
+                ++review.refused;
             continue;
         }
+
+        if (keyword && keyword->parser != item->parser)
+            reports.push_back({at, "the line says " + std::string(keyword->keyword) + ", but " +
+                                       item->name + " is " + lookup_parser_name(item->parser) +
+                                       ": start-up parses the value as " +
+                                       lookup_parser_name(item->parser)});
+        for (const std::string &change : value_changes(*item, {said, value, true}))
+            reports.push_back({at, std::string(item->name) + ": " + change});
         const std::string written_name = std::string(scfg_id_prefix) + item->name;
-        if (written_name != pair.name)
-            reports.push_back({at, "names " + std::string(item->name) + " as " + quoted(pair.name) +
+        if (written_name != name)
+            reports.push_back({at, "names " + std::string(item->name) + " as " + quoted(name) +
                                        ", not " + written_name +
                                        ": a write will not find this line"});
-        set_on[scfg_item_id(item)].push_back(at);
+        if (reached) {
+            ++review.applied;
+            set_on[scfg_item_id(item)].push_back(at);
+            review.last_line[scfg_item_id(item)] = at;
+        }
     }
 
+    if (review.binary) {
+        // Its lines are no configuration: one report for the whole file.
+        reports.clear();
+        reports.push_back({0, "not a text file: start-up " +
+                                  (review.stopped_at ? "stops loading it at line " +
+                                                           std::to_string(review.stopped_at)
+                                                     : std::string("finds no statement in it"))});
+        return review;
+    }
     for (const auto &[id, lines] : set_on)
         for (size_t i = 0; i + 1 < lines.size(); ++i)
             reports.push_back({lines[i], std::string(ax_cfg_id[id].name) +
@@ -114,5 +278,15 @@ std::vector<lint_report> lint_configuration(char *text, uint32_t size)
                                              std::to_string(lines.back()) + ", which wins"});
     std::stable_sort(reports.begin(), reports.end(),
                      [](const lint_report &a, const lint_report &b) { return a.line < b.line; });
-    return reports;
+    return review;
+}
+
+std::optional<file_review> review_file(const std::string &path)
+{
+    const voice::muted quiet;
+    uint32_t size = 0;
+    kernel_block text = load_file(path.c_str(), &size);
+    if (!text)
+        return std::nullopt;
+    return review_configuration(text.get(), size);
 }

@@ -1,18 +1,52 @@
-// Linting a configuration file with the store's own grammar, key resolution and
-// parsers, without applying anything.
+// What start-up makes of a configuration file and of the device tree's overrides,
+// found with the store's own grammar, key resolution, parsers and formatters,
+// applying nothing.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct lint_report {
-    uint32_t line; // as an editor counts lines: line feeds before it, plus one
+    uint32_t line; // as an editor counts lines: line feeds before it, plus one; 0: the file
     std::string message;
 };
 
+struct file_review {
+    std::vector<lint_report> reports;       // in line order
+    bool binary = false;                    // holds what no configuration text holds
+    uint32_t stopped_at = 0;                // the line that stops the load; 0 when none does
+    std::string stop_reason;                // why that line stops it
+    uint32_t applied = 0;                   // lines whose value start-up stores
+    uint32_t refused = 0;                   // lines whose value the item's parser refuses
+    uint32_t skipped = 0;                   // lines naming no item, and lines never reached
+    std::map<uint32_t, uint32_t> last_line; // item id: the last line that stores it
+};
+
 // Every line of `text` (`size` bytes, as load_file gives it; split in place) that
-// start-up would refuse, skip with a report or never reach, that sets an item a later
-// line sets again, or that names its item otherwise than "CFG_ID_" and its name.  In
-// line order.
-std::vector<lint_report> lint_configuration(char *text, uint32_t size);
+// start-up would refuse, skip or never reach, whose value start-up would store
+// differently from what the line says, whose type word is not its item's, that sets
+// an item a later line sets again, or that names its item otherwise than "CFG_ID_"
+// and its name.  A line after the one that stops the load is linted on its own as
+// well.  With -v, the store's messages of the parsing that start-up would do are
+// printed as they were printed before the lint looked further.
+file_review review_configuration(char *text, uint32_t size);
+
+// The review of the file at `path` with no message printed; none when it cannot be
+// loaded.
+std::optional<file_review> review_file(const std::string &path);
+
+struct tree_review {
+    std::vector<std::string> warnings; // no overrides at all, and why
+    std::vector<lint_report> reports;  // line: the property's place in the node, from 1
+    std::vector<std::string> names;    // the names of the properties, in that order
+    uint32_t applied = 0;
+    uint32_t refused = 0;                     // properties start-up refuses or skips with a report
+    std::map<uint32_t, std::string> override; // item id: the last property that sets it
+};
+
+// The overrides of the loaded device tree, property by property, as start-up takes
+// them.
+tree_review review_device_tree();

@@ -15,6 +15,7 @@
 #include "access/module_globals.h"
 #include "command.h"
 #include "config_file.h"
+#include "lint.h"
 #include "module_params.h"
 #include "session.h"
 #include "voice.h"
@@ -66,17 +67,19 @@ std::string unapplied_file_words(const std::string &path, bool device_tree)
     const std::string stand = device_tree
                                   ? "the built-in defaults and the device tree's overrides stand"
                                   : "the built-in defaults stand";
-    if (reason.empty())
-        return path +
-               ": start-up stopped at a line it refused and applied no later line "
-               "(vuzarad check " +
-               path + " names it)";
     if (reason == "not a text file")
         return path +
                " is not a text file: start-up stopped at its first line that is no "
                "statement; " +
                stand;
-    return path + " not loaded: " + reason + "; " + stand;
+    if (!reason.empty())
+        return path + " not loaded: " + reason + "; " + stand;
+    const std::optional<file_review> review = review_file(path);
+    if (!review || review->stopped_at == 0)
+        return path + ": start-up did not apply it to its end";
+    return path + ":" + std::to_string(review->stopped_at) + ": " + review->stop_reason +
+           ": start-up stopped loading the file here and applied no later line (vuzarad check " +
+           path + " lints every line)";
 }
 
 // The command word's place among the words, or 0 when there is none.
@@ -174,6 +177,8 @@ int main(int argc, char **argv)
 
     module_session session;
     const bool device_tree = dtb_option->count() > 0;
+    settings.scfg_file = params.scfg_file;
+    settings.dtb = device_tree ? dtb : "";
     if (device_tree && !session.load_device_tree(dtb))
         return usage_error("'" + dtb + "' is not a device-tree blob that can be loaded");
     voice::show_kernel_log(verbose, params.debug_level);

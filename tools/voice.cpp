@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "module/params.h"
+#include "access/module_globals.h"
 #include "platform/host/log_sink.h"
 #include "platform/kernel_api.h"
 

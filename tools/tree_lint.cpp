@@ -1,0 +1,148 @@
+// The device tree's overrides, property by property, as start-up takes them.
+#include <algorithm>
+#include <cstring>
+
+#include "access/update.h"
+#include "codec/codec.h"
+#include "item_words.h"
+#include "lint.h"
+#include "platform/kernel_api.h"
+#include "registry/cfg_item.h"
+#include "value_review.h"
+#include "voice.h"
+#include "vuzarad/scfg.h"
+
+namespace {
+
+// A counted node reference, dropped when the owner goes.
+class node_ref {
+public:
+    explicit node_ref(device_node *node) : node_(node) {}
+    node_ref(const node_ref &) = delete;
+    node_ref &operator=(const node_ref &) = delete;
+    ~node_ref()
+    {
+        if (node_)
+            scfg_of_node_put(node_);
+    }
+    device_node *get() const { return node_; }
+    // Hands the reference to a search that drops it.
+    device_node *release()
+    {
+        device_node *node = node_;
+        node_ = nullptr;
+        return node;
+    }
+
+private:
+    device_node *node_;
+};
+
+std::string quoted(const std::string &text)
+{
+    return "\"" + text + "\"";
+}
+
+void review_property(const property *prop, uint32_t place, tree_review &review)
+{
+    const std::string name = scfg_of_property_name(prop);
+    const int length = scfg_of_property_length(prop);
+    const auto *bytes = static_cast<const char *>(scfg_of_property_value(prop));
+    // The node's own name, which every node has; start-up passes it by.
+    if (name == "name")
+        return;
+    std::vector<lint_report> &reports = review.reports;
+    if (length < 2) {
+        reports.push_back(
+            {place, std::string(length == 0 ? "has no value" : "holds the empty text") +
+                        ": start-up skips it"});
+        ++review.refused;
+        return;
+    }
+    const void *nul = std::memchr(bytes, '\0', static_cast<size_t>(length));
+    if (!nul) {
+        reports.push_back({place, "is no NUL-terminated string (" + std::to_string(length) +
+                                      " bytes without a NUL): start-up refuses it"});
+        ++review.refused;
+        return;
+    }
+    const std::string text(bytes, static_cast<const char *>(nul));
+    if (static_cast<int>(text.size()) + 1 < length)
+        reports.push_back({place, "is not one string (" + std::to_string(length) +
+                                      " bytes, a NUL after " + std::to_string(text.size()) +
+                                      "; a number cell or a list): start-up reads only " +
+                                      quoted(text)});
+
+    uint8_t scratch[scfg_scratch_size];
+    const cfg_item *item = nullptr;
+    uint32_t status;
+    {
+        const voice::muted quiet;
+        status = scfg_parse_value(name.c_str(), text.c_str(), &item, scratch);
+    }
+    if (status == SCFG_ERROR) {
+        std::string message = "no such item " + quoted(name);
+        if (const std::vector<std::string> near = similar_item_names(name); !near.empty())
+            message += " (did you mean " + std::string(scfg_id_prefix) + near.front() + "?)";
+        reports.push_back({place, message + ": start-up skips it"});
+        ++review.refused;
+        return;
+    }
+    if (status != SCFG_OK) {
+        const cfg_item *named = lookup_config_item_by_id(name.c_str());
+        reports.push_back({place, "value " + quoted(text) + " refused by the " +
+                                      lookup_parser_name(named->parser) + " item " + named->name +
+                                      ": start-up skips it; " + value_refusal(*named, text) +
+                                      ", and a property's text is taken as it stands, without "
+                                      "braces or quotes"});
+        ++review.refused;
+        return;
+    }
+    for (const std::string &change : value_changes(*item, {text, text, false}))
+        reports.push_back({place, std::string(item->name) + ": " + change});
+    ++review.applied;
+    const uint32_t id = scfg_item_id(item);
+    if (const auto earlier = review.override.find(id); earlier != review.override.end())
+        for (size_t i = 0; i < review.names.size(); ++i)
+            if (review.names[i] == earlier->second)
+                reports.push_back({static_cast<uint32_t>(i + 1), std::string(item->name) +
+                                                                     " is set again by property " +
+                                                                     name + ", which wins"});
+    review.override[id] = name;
+}
+
+} // namespace
+
+tree_review review_device_tree()
+{
+    tree_review review;
+    node_ref root(of_find_node_opts_by_path("/ax-scfg", nullptr));
+    if (!root.get()) {
+        std::string words = "no \"/ax-scfg\" node: start-up takes no overrides from it";
+        node_ref elsewhere(of_find_node_by_name(nullptr, "ax-scfg"));
+        if (elsewhere.get())
+            words += " (a node named ax-scfg stands elsewhere; only the one at the root counts)";
+        review.warnings.push_back(words);
+        return review;
+    }
+    if (of_device_is_compatible(root.get(), "velmora,ax-scfg") <= 0) {
+        review.warnings.push_back("the \"/ax-scfg\" node is not compatible with "
+                                  "\"velmora,ax-scfg\": start-up takes no overrides from it");
+        return review;
+    }
+    node_ref options(of_find_node_by_name(root.release(), "options"));
+    if (!options.get()) {
+        review.warnings.push_back("no \"options\" node under \"/ax-scfg\": start-up takes no "
+                                  "overrides from it");
+        return review;
+    }
+    uint32_t place = 0;
+    for (const property *prop = scfg_of_first_property(options.get()); prop;
+         prop = scfg_of_next_property(prop)) {
+        review.names.push_back(scfg_of_property_name(prop));
+        review_property(prop, ++place, review);
+    }
+    std::stable_sort(review.reports.begin(), review.reports.end(),
+                     [](const lint_report &a, const lint_report &b) { return a.line < b.line; });
+    return review;
+}
