@@ -257,7 +257,30 @@ TEST_F(ToolAccess, TlvSetWritesByNumber)
     EXPECT_EQ(contents("board.txt").substr(0, datapath_line.size()), datapath_line);
 }
 
-TEST_F(ToolAccess, LoadAppliesFileAndDeviceTreeAndPrintsNothing)
+TEST_F(ToolAccess, LoadPrintsWhatStartupApplied)
+{
+    put("board.txt", "# board\n"
+                     "CHAR CFG_ID_DATAPATH_MODE = 3;\n"  // applied
+                     "INT CFG_ID_NOPE = 1;\n"            // skipped: no such item
+                     "CHAR CFG_ID_WAN_PORT_ID = 300;\n"  // refused value
+                     "CHAR CFG_ID_OMCC_VERSION = 1;\n"   // applied
+                     "CHAR CFG_ID_WAN_PORT_ID = 3\n"     // refused: stops the load
+                     "CHAR CFG_ID_OMCC_VERSION = 2;\n"); // skipped: never reached
+    const std::string dtb = test_support::fixture_dtb("startup_overrides");
+    EXPECT_EQ(on_board({"load"}).out,
+              "board.txt: 2 lines applied, 2 refused, 2 skipped; no device tree\n");
+    // The tree: four values applied; an empty text, a property without value and an
+    // unknown name not.
+    const tool_result r = on_board({"--dtb", dtb, "load"});
+    EXPECT_EQ(r.out, "board.txt: 2 lines applied, 2 refused, 2 skipped; device tree: 4 "
+                     "overrides applied, 3 refused\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(run({"scfg_file=none.txt", "load"}).out, "none.txt: not loaded; no device tree\n");
+    EXPECT_EQ(on_board({"-v", "load"}).out,
+              "board.txt: 2 lines applied, 2 refused, 2 skipped; no device tree\n");
+}
+
+TEST_F(ToolAccess, LoadAppliesFileAndDeviceTree)
 {
     put("board.txt", "CHAR CFG_ID_DATAPATH_MODE = 3;\nCHAR CFG_ID_WAN_PORT_ID = 3\n");
     const tool_result r = run({"-v", "scfg_file=board.txt", "--dtb",

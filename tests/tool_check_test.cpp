@@ -57,38 +57,229 @@ TEST_F(ToolCheck, ReportsEveryLineThatDoesNotApplyCleanly)
                   "board.txt:2: DATAPATH_MODE is set again at line 8, which wins",
                   "board.txt:3: no such item \"CFG_ID_NOPE\": start-up skips this line",
                   "board.txt:4: value \"300\" refused by the CHAR item WAN_PORT_ID: start-up "
-                  "skips this line",
+                  "skips this line; WAN_PORT_ID takes a number from 0 to 255 (decimal, 0x "
+                  "hexadecimal or 0 octal)",
                   "board.txt:5: names DATAPATH_MODE as \"DATAPATH_MODE\", not "
                   "CFG_ID_DATAPATH_MODE: a write will not find this line",
                   "board.txt:5: DATAPATH_MODE is set again at line 8, which wins",
                   "board.txt:6: names BATTERY_BACKUP as \"1\", not CFG_ID_BATTERY_BACKUP: a "
                   "write will not find this line",
-                  "board.txt:9: format error: start-up stops loading the file here, and no "
-                  "later line is applied",
+                  "board.txt:9: format error (no ';' ends the statement): start-up stops "
+                  "loading the file here, and no later line is applied",
                   "board.txt:10: never applied: start-up stops loading the file at line 9",
                   "board.txt:12: never applied: start-up stops loading the file at line 9",
+                  "board.txt:12: Unknown cfg type \"FLOAT\" (the types are CHAR, INT, STRING, "
+                  "MAC, CHAR-ARRAY, INT-ARRAY): start-up would stop loading the file here too",
               }));
 }
 
-TEST_F(ToolCheck, GrammarRefusalsNameTheirReason)
+// Each mistake alone in a file, and its one report.
+TEST_F(ToolCheck, EachMistakeGetsItsReport)
 {
-    struct refusal {
-        std::string text;
+    struct mistake {
+        std::string line;
         std::string report;
     };
-    const refusal cases[] = {
-        {"FLOAT CFG_ID_X = 1;\n", "board.txt:1: Unknown cfg type: start-up stops"},
-        {"INT CFG_ID_X 1;\n", "board.txt:1: format error: start-up stops"},
-        {"STRING CFG_ID_ETH_INTF0_NAME = \"a#b\";\n", "board.txt:1: format error: start-up stops"},
-        {"INT CFG_ID_BATTERY_BACKUP = {1;\n", "board.txt:1: format error: start-up stops"},
-        // A NUL byte inside a statement ends a line as a line feed does.
-        {"CHAR CFG_ID_DATAPATH_MODE\0 = 3;\n"s, "board.txt:1: format error: start-up stops"},
+    const std::string stops =
+        ": start-up stops loading the file here, and no later line is applied";
+    const std::string skips = ": start-up skips this line";
+    const mistake cases[] = {
+        // Refused by the grammar, with what is missing.
+        {"INT CFG_ID_BATTERY_BACKUP = 1", "format error (no ';' ends the statement)" + stops},
+        {"INT CFG_ID_BATTERY_BACKUP 1;",
+         "format error (no '=' between the name and the value)" + stops},
+        {"STRING CFG_ID_ETH_INTF0_NAME = \"a#b\";",
+         "format error ('#' starts a comment before the ';' that would end the statement)" + stops},
+        {"STRING CFG_ID_ETH_INTF0_NAME = \"a[b\";",
+         "format error ('[' starts a comment before the ';' that would end the statement)" + stops},
+        {"STRING CFG_ID_ETH_INTF0_NAME = \"ab;",
+         "format error (a double quote is not closed before the ';')" + stops},
+        {"INT CFG_ID_BATTERY_BACKUP = {1;",
+         "format error (a '{' is not closed before the ';', or a '}' comes before its '{')" +
+             stops},
+        {"int CFG_ID_BATTERY_BACKUP = 1;",
+         "Unknown cfg type \"int\" (did you mean INT? the types are CHAR, INT, STRING, MAC, "
+         "CHAR-ARRAY, INT-ARRAY)" +
+             stops},
+        {"FLOAT CFG_ID_X = 1;",
+         "Unknown cfg type \"FLOAT\" (the types are CHAR, INT, STRING, MAC, CHAR-ARRAY, "
+         "INT-ARRAY)" +
+             stops},
+        // Skipped by start-up.
+        {"INTEGER     CFG_ID_BATTERY_BACKUP = 1;",
+         "no such item \"EGER     CFG_ID_BATTERY_BACKUP\" (the type word \"INTEGER\" is no "
+         "type: start-up reads INT and takes the rest as the name; the types are CHAR, INT, "
+         "STRING, MAC, CHAR-ARRAY, INT-ARRAY)" +
+             skips},
+        {"MAC CFG_ID_mac_address = 00:11:22:33:44:55;",
+         "no such item \"CFG_ID_mac_address\" (did you mean CFG_ID_MAC_ADDRESS?)" + skips},
+        {"CHAR CFG_ID_DATAPATH_MODE = 08;",
+         "value \"08\" refused by the CHAR item DATAPATH_MODE" + skips +
+             "; DATAPATH_MODE takes a number from 0 to 255 (decimal, 0x hexadecimal or 0 "
+             "octal); \"08\" starts with 0, which makes it octal, and 8 and 9 are no octal "
+             "digits"},
+        // Stored otherwise than the line says.
+        {"STRING CFG_ID_MODEL_NAME = SFU 1G r2;",
+         "MODEL_NAME: the blanks outside double quotes are removed: start-up stores "
+         "\"SFU1Gr2\"; put the text between double quotes to keep them"},
+        {"STRING CFG_ID_ETH_INTF0_NAME = lan\t0;",
+         "ETH_INTF0_NAME: the tab outside double quotes is removed: start-up stores \"lan0\"; "
+         "put the text between double quotes to keep it"},
+        {"STRING CFG_ID_MODEL_NAME = \"abcdefghijklmnopqrstuvwxyz\";",
+         "MODEL_NAME: the text is 26 characters, but MODEL_NAME holds 16: start-up stores "
+         "\"abcdefghijklmnop\""},
+        {"CHAR-ARRAY CFG_ID_HW_VERSION = {1, 2, 3, 4, 5};",
+         "HW_VERSION: 5 elements for HW_VERSION, which holds 4: start-up ignores the last 1 "
+         "and stores {0x1,0x2,0x3,0x4}"},
+        {"INT-ARRAY CFG_ID_NI0_DRV_INIT = {1, 2, 3, 4};",
+         "NI0_DRV_INIT: 4 elements for NI0_DRV_INIT, which holds 3: start-up ignores the last 1 "
+         "and stores {0x1,0x2,0x3}"},
+        {"MAC CFG_ID_MAC_ADDRESS = 00:11:22:33:44:55:66;",
+         "MAC_ADDRESS: only six groups are read, and \":66\" is ignored: start-up stores "
+         "00:11:22:33:44:55"},
+        {"CHAR CFG_ID_DATAPATH_MODE = 010;",
+         "DATAPATH_MODE: \"010\" starts with 0, so start-up reads it as octal: it stores 8, not "
+         "10"},
+        {"CHAR-ARRAY CFG_ID_API_VERSION = {1, 011};",
+         "API_VERSION: \"011\" starts with 0, so start-up reads it as octal (element 2): it "
+         "stores 9, not 11"},
+        {"INT CFG_ID_BATTERY_BACKUP = 1 2;",
+         "BATTERY_BACKUP: the blank inside \"1 2\" is removed: start-up reads one number, 12"},
+        {"CHAR CFG_ID_BATTERY_BACKUP = 1;",
+         "the line says CHAR, but BATTERY_BACKUP is INT: start-up parses the value as INT"},
     };
-    for (const refusal &c : cases) {
-        put("board.txt", c.text);
+    for (const mistake &c : cases) {
+        put("board.txt", c.line + "\n");
         const tool_result r = run({"check", "board.txt"});
-        EXPECT_EQ(r.status, 1) << c.text;
-        EXPECT_EQ(r.out.rfind(c.report, 0), 0u) << c.text << r.out;
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_EQ(r.out_lines(), lines{"board.txt:1: " + c.report}) << c.line;
+    }
+}
+
+// What needs no report: values that start-up stores as the line says them.
+TEST_F(ToolCheck, FaithfulValuesGiveNoReport)
+{
+    const std::string clean[] = {
+        "STRING CFG_ID_MODEL_NAME = \"SFU 1G r2\";",
+        "STRING CFG_ID_MODEL_NAME = \"abcdefghijklmnop\";", // exactly the item's 16 bytes
+        "STRING CFG_ID_MODEL_NAME =   SFU-1G  ;",           // blanks around the value only
+        "CHAR-ARRAY CFG_ID_HW_VERSION = { 1 , 2 , 3 , 4 };",
+        "CHAR-ARRAY CFG_ID_HW_VERSION = {1, 2};", // missing elements are zeros, by design
+        "CHAR CFG_ID_DATAPATH_MODE = 07;",        // octal, but the same number
+        "CHAR CFG_ID_DATAPATH_MODE = 0;",
+        "CHAR CFG_ID_DATAPATH_MODE = 0x10;",
+        "MAC CFG_ID_MAC_ADDRESS = 00:1A:7E:00:00:01;",
+    };
+    for (const std::string &line : clean) {
+        put("board.txt", line + "\n");
+        const tool_result r = run({"check", "board.txt"});
+        EXPECT_EQ(r.status, 0) << line;
+        EXPECT_EQ(r.out, "") << line;
+    }
+}
+
+// The file of a tired engineer: every mistake in one run, also those behind the
+// line that stops the load.
+TEST_F(ToolCheck, EveryMistakeInOneRun)
+{
+    put("board.txt", "STRING CFG_ID_MODEL_NAME = SFU 1G r2;\n"          // 1
+                     "CHAR CFG_ID_DATAPATH_MODE = 010;\n"               // 2
+                     "INT CFG_ID_BATTERY_BACKUP = 1\n"                  // 3: stops the load
+                     "MAC CFG_ID_MAC_ADDRESS = 00:11:22:33:44:55:66;\n" // 4
+                     "# a comment\n"                                    // 5
+                     "int CFG_ID_POTS_PORT_NUM = 1;\n"                  // 6
+                     "MAC CFG_ID_mac_address = 00:11:22:33:44:55;\n");  // 7
+    const tool_result r = run({"check", "board.txt"});
+    EXPECT_EQ(r.status, 1);
+    const std::string never = "never applied: start-up stops loading the file at line 3";
+    EXPECT_EQ(r.out_lines(),
+              (lines{
+                  "board.txt:1: MODEL_NAME: the blanks outside double quotes are removed: "
+                  "start-up stores \"SFU1Gr2\"; put the text between double quotes to keep them",
+                  "board.txt:2: DATAPATH_MODE: \"010\" starts with 0, so start-up reads it as "
+                  "octal: it stores 8, not 10",
+                  "board.txt:3: format error (no ';' ends the statement): start-up stops loading "
+                  "the file here, and no later line is applied",
+                  "board.txt:4: " + never,
+                  "board.txt:4: MAC_ADDRESS: only six groups are read, and \":66\" is ignored: "
+                  "start-up stores 00:11:22:33:44:55",
+                  "board.txt:6: " + never,
+                  "board.txt:6: Unknown cfg type \"int\" (did you mean INT? the types are CHAR, "
+                  "INT, STRING, MAC, CHAR-ARRAY, INT-ARRAY): start-up would stop loading the "
+                  "file here too",
+                  "board.txt:7: " + never,
+                  "board.txt:7: no such item \"CFG_ID_mac_address\" (did you mean "
+                  "CFG_ID_MAC_ADDRESS?): start-up would skip this line",
+              }));
+}
+
+TEST_F(ToolCheck, BinaryFileGetsOneReport)
+{
+    put("board.bin", "\x7f"
+                     "ELF\x01\x01\x01\0\0\0\0\n\x02\0\x28\0\n\x01"s);
+    const tool_result r = run({"check", "board.bin"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "board.bin: not a text file: start-up stops loading it at line 1\n");
+}
+
+TEST_F(ToolCheck, DeviceTreeOverridesAreLintedToo)
+{
+    put("board.txt", "CHAR CFG_ID_WAN_PORT_ID = 2;\nINT CFG_ID_BATTERY_BACKUP = 0;\n");
+    const std::string dtb = test_support::fixture_dtb("tool_lint_overrides");
+    const tool_result r = run({"--dtb", dtb, "check", "board.txt"});
+    EXPECT_EQ(r.status, 1);
+    const std::string p = dtb + ": property ";
+    EXPECT_EQ(r.out_lines(),
+              (lines{
+                  "board.txt:1: WAN_PORT_ID: the device tree's property CFG_ID_WAN_PORT_ID "
+                  "overrides this line at start-up",
+                  p + "no-value: has no value: start-up skips it",
+                  p + "empty: holds the empty text: start-up skips it",
+                  p + "MODEL_NAME: is not one string: of its 4 bytes, a NUL ends the first 0 (a "
+                      "number cell, or a list of strings): start-up reads only \"\"",
+                  p + "ETH_INTF0_NAME: is no NUL-terminated string (2 bytes without a NUL): "
+                      "start-up refuses it",
+                  p + "PON_VENDOR_ID: the text is 8 characters, but PON_VENDOR_ID holds 4: "
+                      "start-up stores \"abcd\"",
+                  p + "CFG_ID_MAC_ADDRESS: MAC_ADDRESS: only six groups are read, and \":66\" is "
+                      "ignored: start-up stores 00:11:22:33:44:55",
+                  p + "DATAPATH_MODE: \"010\" starts with 0, so start-up reads it as octal: it "
+                      "stores 8, not 10",
+                  p + "mac_address: no such item \"mac_address\" (did you mean MAC_ADDRESS?): "
+                      "start-up skips it",
+                  p + "API_VERSION: value \"{1,2}\" refused by the CHAR-ARRAY item API_VERSION: "
+                      "start-up skips it; API_VERSION takes up to 2 numbers from 0 to 255, "
+                      "separated by ',' (decimal, 0x hexadecimal or 0 octal), and a property's "
+                      "text is taken as it stands, without braces or quotes",
+                  p + "HW_VERSION: 5 elements for HW_VERSION, which holds 4: start-up ignores the "
+                      "last 1 and stores {0x1,0x2,0x3,0x4}",
+                  p + "WAN_PORT_ID: WAN_PORT_ID is set again by property CFG_ID_WAN_PORT_ID, which "
+                      "wins",
+              }));
+}
+
+// A tree that gives no overrides at all is a warning, not a fault of the file.
+TEST_F(ToolCheck, DeviceTreeWithoutOverridesIsAWarning)
+{
+    put("board.txt", "CHAR CFG_ID_WAN_PORT_ID = 2;\n");
+    struct tree {
+        std::string fixture;
+        std::string warning;
+    };
+    const tree cases[] = {
+        {"startup_misplaced", "no \"/ax-scfg\" node: start-up takes no overrides from it (a node "
+                              "named ax-scfg stands elsewhere; only the one at the root counts)"},
+        {"host_dt_tree", "no \"/ax-scfg\" node: start-up takes no overrides from it"},
+        {"startup_incompatible", "the \"/ax-scfg\" node is not compatible with "
+                                 "\"velmora,ax-scfg\": start-up takes no overrides from it"},
+        {"startup_no_options",
+         "no \"options\" node under \"/ax-scfg\": start-up takes no overrides from it"},
+    };
+    for (const tree &c : cases) {
+        const std::string dtb = test_support::fixture_dtb(c.fixture);
+        const tool_result r = run({"--dtb", dtb, "check", "board.txt"});
+        EXPECT_EQ(r.status, 0) << c.fixture;
+        EXPECT_EQ(r.out, dtb + ": warning: " + c.warning + "\n") << c.fixture;
     }
 }
 
@@ -110,7 +301,9 @@ TEST_F(ToolCheck, MissingFileIsReported)
 {
     const tool_result r = run({"-v", "scfg_file=none.txt", "check", "none.txt"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "none.txt: not loaded: start-up would apply nothing from it\n");
+    EXPECT_EQ(r.out,
+              "none.txt: not loaded (No such file or directory): start-up would apply nothing "
+              "from it\n");
     const lines log = r.err_lines();
     EXPECT_EQ(std::count(log.begin(), log.end(), "<6>Open file failed"), 2) << r.err;
 }
@@ -123,6 +316,7 @@ TEST_F(ToolCheck, BundledExampleIsClean)
     const tool_result r = run({"scfg_file=" + file, "--dtb", dtb, "check", file});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.err.find("<4>"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("<7>"), std::string::npos) << r.err;
 

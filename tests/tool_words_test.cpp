@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using test_support::tool_result;
 using lines = std::vector<std::string>;
 
@@ -65,9 +66,8 @@ TEST_F(ToolWords, QuietLogKeepsWhatMattersAndWhatWasAskedFor)
 TEST_F(ToolWords, UnloadedFileIsNamedWithItsReason)
 {
     std::filesystem::create_directory(path("adir"));
-    put("binary.txt", std::string("\x7f"
-                                  "ELF\x01\x01\x01\0\0\0\0CHAR",
-                                  16));
+    put("binary.txt", "\x7f"
+                      "ELF\x01\x01\x01\0\0\0\0CHAR"s);
     put("stops.txt", "CHAR CFG_ID_DATAPATH_MODE = 3\n");
     struct unloaded {
         std::string file;
@@ -79,8 +79,9 @@ TEST_F(ToolWords, UnloadedFileIsNamedWithItsReason)
         {"adir", "vuzarad: adir not loaded: Is a directory; the built-in defaults stand"},
         {"binary.txt", "vuzarad: binary.txt is not a text file: start-up stopped at its first "
                        "line that is no statement; the built-in defaults stand"},
-        {"stops.txt", "vuzarad: stops.txt: start-up stopped at a line it refused and applied "
-                      "no later line (vuzarad check stops.txt names it)"},
+        {"stops.txt", "vuzarad: stops.txt:1: format error (no ';' ends the statement): start-up "
+                      "stopped loading the file here and applied no later line (vuzarad check "
+                      "stops.txt lints every line)"},
     };
     // A superuser reads any file.
     if (geteuid() != 0) {
@@ -190,6 +191,22 @@ TEST_F(ToolWords, EveryFailureSaysWhy)
          "2\n",
          1,
          "vuzarad: no item has the id 581 (ids run from 0 to 580)"},
+        // A value that a write would store otherwise than it says is a usage error too.
+        {{"set", "MODEL_NAME", "abcdefghijklmnopqrstuvwxyz"},
+         "",
+         2,
+         "vuzarad: MODEL_NAME not written: the text is 26 characters, but MODEL_NAME holds 16: "
+         "a write stores \"abcdefghijklmnop\" (see vuzarad --help)"},
+        {{"set", "DATAPATH_MODE", "010"},
+         "",
+         2,
+         "vuzarad: DATAPATH_MODE not written: \"010\" starts with 0, so a write reads it as "
+         "octal: it stores 8, not 10 (see vuzarad --help)"},
+        {{"set", "HW_VERSION", "1,2,3,4,5"},
+         "",
+         2,
+         "vuzarad: HW_VERSION not written: 5 elements for HW_VERSION, which holds 4: a write "
+         "ignores the last 1 and stores {0x1,0x2,0x3,0x4} (see vuzarad --help)"},
         // HEX that covers less than LEN says is a usage error: nothing starts.
         {{"tlv-set", "456", "6", "0011"},
          "",
@@ -218,6 +235,33 @@ TEST_F(ToolWords, EveryFailureSaysWhy)
         EXPECT_EQ(err.back(), c.words) << shown << r.err;
         EXPECT_EQ(contents("board.txt"), "CHAR CFG_ID_DATAPATH_MODE = 3;\n") << shown;
     }
+}
+
+// The file keeps the value written, but the next start-up takes the tree's.
+TEST_F(ToolWords, WriteWarnsOfADeviceTreeOverride)
+{
+    const std::string dtb = test_support::fixture_dtb("startup_overrides");
+    put("board.txt", "");
+    const std::string warning = "vuzarad: DATAPATH_MODE is set by the device tree too (property "
+                                "DATAPATH_MODE of " +
+                                dtb +
+                                "): the next start-up takes the device tree's value over "
+                                "the file's";
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"set", "DATAPATH_MODE", "5"},
+             {"write", "CFG_ID_DATAPATH_MODE", "05"},
+             {"tlv-set", "4", "1", "05"},
+         }) {
+        std::vector<std::string> with_tree = args;
+        with_tree.insert(with_tree.begin(), {"--dtb", dtb});
+        const tool_result r = on_board(with_tree);
+        EXPECT_EQ(r.status, 0) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.out, "0\n");
+        EXPECT_EQ(r.err_lines(), lines{warning}) << ::testing::PrintToString(args);
+    }
+    // An item the tree leaves alone, and the same write without a tree.
+    EXPECT_EQ(on_board({"--dtb", dtb, "set", "WAN_PORT_ID", "5"}).err, "");
+    EXPECT_EQ(on_board({"set", "DATAPATH_MODE", "5"}).err, "");
 }
 
 TEST_F(ToolWords, ValuesMayStartWithADash)

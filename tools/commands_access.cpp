@@ -11,6 +11,7 @@
 #include "item_words.h"
 #include "numbers.h"
 #include "registry/cfg_item.h"
+#include "value_review.h"
 #include "voice.h"
 
 namespace {
@@ -142,6 +143,25 @@ int run_set(const set_args &args)
     return exit_for(status);
 }
 
+// A value that the write would store otherwise than it says (cut to the item's
+// length, extra elements or groups dropped, a leading 0 read as octal) is refused
+// before anything starts: the store takes such values without a word.
+std::string check_set_args(const set_args &args)
+{
+    const cfg_item *item = lookup_config_item_by_id(args.key.c_str());
+    if (!item)
+        return {};
+    uint8_t scratch[scfg_scratch_size];
+    const cfg_item *found = nullptr;
+    if (scfg_parse_value(args.key.c_str(), args.value.c_str(), &found, scratch) != SCFG_OK)
+        return {};
+    const std::vector<std::string> changes =
+        value_changes(*item, {args.value, args.value, false, "a write"});
+    if (changes.empty())
+        return {};
+    return std::string(item->name) + " not written: " + changes.front();
+}
+
 } // namespace
 
 void add_access_commands(CLI::App &tool, command_list &commands)
@@ -193,6 +213,7 @@ void add_access_commands(CLI::App &tool, command_list &commands)
         "in a device-tree property: arrays as 1,2 without braces, texts without quotes.",
         "vuzarad scfg_file=board.txt set MAC_ADDRESS 00:11:22:33:44:55   prints: 0",
         [set] { return run_set(*set); });
+    commands.back().check_arguments = [set] { return check_set_args(*set); };
     app->add_option("KEY", set->key, key_help)->required();
     app->add_option("VALUE", set->value, "the value text")->required();
 }

@@ -77,6 +77,11 @@ std::vector<std::string> similar_item_names(const std::string &key)
     return names;
 }
 
+std::string key_like(const std::string &key, const std::string &name)
+{
+    return upper(key).rfind(scfg_id_prefix, 0) == 0 ? scfg_id_prefix + name : name;
+}
+
 std::string no_item_words(const std::string &key)
 {
     if (all_digits(key))

@@ -13,6 +13,10 @@
 // few by edit distance; none when nothing is near.
 std::vector<std::string> similar_item_names(const std::string &key);
 
+// The name `name` in the form of `key`: with the "CFG_ID_" prefix when the key has
+// one in any case, bare otherwise.
+std::string key_like(const std::string &key, const std::string &name);
+
 // "no item is named 'mac_address'; did you mean MAC_ADDRESS?", or "no item has the
 // id 581 (ids run from 0 to 580)".
 std::string no_item_words(const std::string &key);

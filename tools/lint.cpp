@@ -227,7 +227,7 @@ file_review review_configuration(char *text, uint32_t size)
                            keyword->keyword + " and takes the rest as the name; " +
                            type_word_words(word) + ")";
             else if (const std::vector<std::string> near = similar_item_names(name); !near.empty())
-                message += " (did you mean " + std::string(scfg_id_prefix) + near.front() + "?)";
+                message += " (did you mean " + key_like(name, near.front()) + "?)";
             reports.push_back({at, message + skips});
             if (reached)
                 ++review.skipped;

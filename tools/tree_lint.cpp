@@ -68,10 +68,11 @@ void review_property(const property *prop, uint32_t place, tree_review &review)
     }
     const std::string text(bytes, static_cast<const char *>(nul));
     if (static_cast<int>(text.size()) + 1 < length)
-        reports.push_back({place, "is not one string (" + std::to_string(length) +
-                                      " bytes, a NUL after " + std::to_string(text.size()) +
-                                      "; a number cell or a list): start-up reads only " +
-                                      quoted(text)});
+        reports.push_back(
+            {place, "is not one string: of its " + std::to_string(length) +
+                        " bytes, a NUL ends the first " + std::to_string(text.size()) +
+                        " (a number cell, or a list of strings): start-up reads only " +
+                        quoted(text)});
 
     uint8_t scratch[scfg_scratch_size];
     const cfg_item *item = nullptr;
@@ -83,7 +84,7 @@ void review_property(const property *prop, uint32_t place, tree_review &review)
     if (status == SCFG_ERROR) {
         std::string message = "no such item " + quoted(name);
         if (const std::vector<std::string> near = similar_item_names(name); !near.empty())
-            message += " (did you mean " + std::string(scfg_id_prefix) + near.front() + "?)";
+            message += " (did you mean " + key_like(name, near.front()) + "?)";
         reports.push_back({place, message + ": start-up skips it"});
         ++review.refused;
         return;
@@ -98,8 +99,10 @@ void review_property(const property *prop, uint32_t place, tree_review &review)
         ++review.refused;
         return;
     }
+    // The property's name is the item's unless it names it by id or with the prefix.
+    const std::string which = name == item->name ? "" : std::string(item->name) + ": ";
     for (const std::string &change : value_changes(*item, {text, text, false}))
-        reports.push_back({place, std::string(item->name) + ": " + change});
+        reports.push_back({place, which + change});
     ++review.applied;
     const uint32_t id = scfg_item_id(item);
     if (const auto earlier = review.override.find(id); earlier != review.override.end())

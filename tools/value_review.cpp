@@ -107,7 +107,8 @@ std::vector<std::string> value_changes(const cfg_item &item, const value_said &s
 {
     std::vector<std::string> changes;
     const std::string stored = stored_text(item, said.value);
-    const std::string stores = ": start-up stores ";
+    const std::string who = said.reader;
+    const std::string stores = ": " + who + " stores ";
 
     if (item.parser == parse_string) {
         // Without double quotes, the grammar's compaction is the only change the text
@@ -149,8 +150,8 @@ std::vector<std::string> value_changes(const cfg_item &item, const value_said &s
             const std::string number = trimmed(piece);
             if (std::any_of(number.begin(), number.end(), is_blank))
                 changes.push_back(white_space_words(number) + " inside \"" + number + "\" " +
-                                  (one_white_space(number) ? "is" : "are") +
-                                  " removed: start-up reads one number, " + [&] {
+                                  (one_white_space(number) ? "is" : "are") + " removed: " + who +
+                                  " reads one number, " + [&] {
                                       std::string joined = number;
                                       joined.erase(
                                           std::remove_if(joined.begin(), joined.end(), is_blank),
@@ -172,15 +173,15 @@ std::vector<std::string> value_changes(const cfg_item &item, const value_said &s
             kstrtouint(number.c_str() + significant, 10, &decimal) != 0 || octal == decimal)
             continue;
         changes.push_back(
-            "\"" + number + "\" starts with 0, so start-up reads it as octal" +
+            "\"" + number + "\" starts with 0, so " + who + " reads it as octal" +
             (is_array_type(item) ? " (element " + std::to_string(i + 1) + ")" : std::string()) +
             ": it stores " + std::to_string(octal) + ", not " + std::to_string(decimal));
     }
     if (is_array_type(item) && pieces.size() > capacity)
         changes.push_back(plural(pieces.size(), "element") + " for " + item.name +
-                          ", which holds " + std::to_string(capacity) +
-                          ": start-up ignores the last " +
-                          std::to_string(pieces.size() - capacity) + " and stores " + stored);
+                          ", which holds " + std::to_string(capacity) + ": " + who +
+                          " ignores the last " + std::to_string(pieces.size() - capacity) +
+                          " and stores " + stored);
     return changes;
 }
 

@@ -10,9 +10,10 @@
 #include "registry/cfg_item.h"
 
 struct value_said {
-    std::string text;  // as the line or property shows it, line white space trimmed
-    std::string value; // what the parser gets: for a file line, the grammar's result
-    bool from_file;    // a file line's value has passed the grammar's compaction
+    std::string text;                // as the line or property shows it, line white space trimmed
+    std::string value;               // what the parser gets: for a file line, the grammar's result
+    bool from_file;                  // a file line's value has passed the grammar's compaction
+    std::string reader = "start-up"; // who stores it, in the words
 };
 
 // The differences, one sentence each ending with what start-up stores; none when the
