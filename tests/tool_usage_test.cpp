@@ -45,6 +45,8 @@ TEST_F(ToolUsage, UsageErrorsStartNothingAndGiveOneLineReason)
         {{"write", "DATAPATH_MODE", "0g"}, "not pairs of hexadecimal digits"},
         {{"write", "DATAPATH_MODE", "07", "one"}, "not a signed 32-bit decimal"},
         {{"set", "DATAPATH_MODE"}, "VALUE is required"},
+        {{"set", "DATAPATH_MODE", "1", "OMCC_VERSION"}, "the last KEY has no VALUE"},
+        {{"describe"}, "KEY is required"},
         {{"tlv-get", "-1"}, "not an unsigned 32-bit decimal"},
         {{"tlv-get", "4294967296"}, "not an unsigned 32-bit decimal"},
         {{"tlv-set", "4", "1"}, "HEX is required"},
@@ -66,8 +68,8 @@ TEST_F(ToolUsage, UsageErrorsStartNothingAndGiveOneLineReason)
 
 TEST_F(ToolUsage, HelpDescribesEveryCommandWithAnExample)
 {
-    const char *commands[] = {"load",    "read",    "get",  "write", "set",
-                              "tlv-get", "tlv-set", "dump", "list",  "check"};
+    const char *commands[] = {"load",    "read", "get",  "write", "set",      "tlv-get",
+                              "tlv-set", "dump", "diff", "list",  "describe", "check"};
     const tool_result all = run({"--help"});
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(all.err, "");

@@ -9,6 +9,7 @@
 #include "file/item_line.h"
 #include "hex.h"
 #include "item_words.h"
+#include "json.h"
 #include "numbers.h"
 #include "registry/cfg_item.h"
 #include "value_review.h"
@@ -45,24 +46,6 @@ int run_read(const read_args &args)
         return exit_for(status);
     }
     std::printf("0 %s\n", format_hex(area, item->length).c_str());
-    return exit_ok;
-}
-
-int run_get(const std::string &key)
-{
-    uint8_t area[SCFG_MAX_ITEM_LEN] = {};
-    const uint32_t status = ax_scfg_read(0, key.c_str(), sizeof(area), area);
-    const cfg_item *item = lookup_config_item_by_id(key.c_str());
-    if (status != SCFG_OK || !item) {
-        // With -v, the words stay as they always were.
-        voice::say(voice::verbose() ? "no item is named '" + key + "'" : no_item_words(key));
-        return exit_failed;
-    }
-    const cfg_item shown{item->name, area, item->parser, item->length};
-    char text[scfg_scratch_size];
-    if (!cfg_item_sprintf(text, sizeof(text), &shown))
-        return exit_failed;
-    std::printf("%s\n", text);
     return exit_ok;
 }
 
@@ -121,26 +104,57 @@ namespace {
 struct set_args {
     std::string key;
     std::string value;
+    std::vector<std::string> more; // further keys and values, in turn
+
+    std::vector<std::pair<std::string, std::string>> pairs() const
+    {
+        std::vector<std::pair<std::string, std::string>> all{{key, value}};
+        for (size_t i = 0; i + 1 < more.size(); i += 2)
+            all.emplace_back(more[i], more[i + 1]);
+        return all;
+    }
 };
 
+// Every value is converted before the first is written, so that a refused one leaves
+// the store and the file as they were; then each is written, with its status.
 int run_set(const set_args &args)
 {
-    uint8_t scratch[scfg_scratch_size];
-    const cfg_item *item = nullptr;
-    uint32_t status = scfg_parse_value(args.key.c_str(), args.value.c_str(), &item, scratch);
-    if (status == SCFG_OK)
-        status = ax_scfg_write(0, args.key.c_str(), static_cast<int32_t>(item->length), scratch);
-    std::printf("%u\n", status);
-    if (status == SCFG_OK)
-        warn_device_tree_override(*item);
-    else if (status == SCFG_ERROR)
-        voice::explain(no_item_words(args.key));
-    else if (status == SCFG_PARSE_FAILED)
-        voice::explain(
-            refused_value_words(*lookup_config_item_by_id(args.key.c_str()), args.value));
-    else if (status != SCFG_OK)
-        explain_refused_write(args.key, static_cast<int32_t>(item->length), "", scratch);
-    return exit_for(status);
+    struct converted {
+        const cfg_item *item = nullptr;
+        uint8_t bytes[scfg_scratch_size];
+    };
+    const auto pairs = args.pairs();
+    std::vector<converted> values(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const auto &[key, value] = pairs[i];
+        const uint32_t status =
+            scfg_parse_value(key.c_str(), value.c_str(), &values[i].item, values[i].bytes);
+        if (status == SCFG_OK)
+            continue;
+        std::printf("%u\n", status);
+        const std::string none = pairs.size() > 1 ? "; nothing was written" : "";
+        if (status == SCFG_ERROR)
+            voice::explain(no_item_words(key) + none);
+        else
+            voice::explain(refused_value_words(*lookup_config_item_by_id(key.c_str()), value) +
+                           none);
+        return exit_failed;
+    }
+    int code = exit_ok;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const cfg_item &item = *values[i].item;
+        const uint32_t status = ax_scfg_write(0, pairs[i].first.c_str(),
+                                              static_cast<int32_t>(item.length), values[i].bytes);
+        std::printf("%u\n", status);
+        if (status == SCFG_OK)
+            warn_device_tree_override(item);
+        else {
+            explain_refused_write(pairs[i].first, static_cast<int32_t>(item.length), "",
+                                  values[i].bytes);
+            code = exit_failed;
+        }
+    }
+    return code;
 }
 
 // A value that the write would store otherwise than it says (cut to the item's
@@ -148,18 +162,65 @@ int run_set(const set_args &args)
 // before anything starts: the store takes such values without a word.
 std::string check_set_args(const set_args &args)
 {
-    const cfg_item *item = lookup_config_item_by_id(args.key.c_str());
-    if (!item)
-        return {};
-    uint8_t scratch[scfg_scratch_size];
-    const cfg_item *found = nullptr;
-    if (scfg_parse_value(args.key.c_str(), args.value.c_str(), &found, scratch) != SCFG_OK)
-        return {};
-    const std::vector<std::string> changes =
-        value_changes(*item, {args.value, args.value, false, "a write"});
-    if (changes.empty())
-        return {};
-    return std::string(item->name) + " not written: " + changes.front();
+    if (args.more.size() % 2 != 0)
+        return "the last KEY has no VALUE: set takes KEY VALUE pairs";
+    for (const auto &[key, value] : args.pairs()) {
+        const cfg_item *item = lookup_config_item_by_id(key.c_str());
+        uint8_t scratch[scfg_scratch_size];
+        const cfg_item *found = nullptr;
+        if (!item || scfg_parse_value(key.c_str(), value.c_str(), &found, scratch) != SCFG_OK)
+            continue;
+        const std::vector<std::string> changes =
+            value_changes(*item, {value, value, false, "a write"});
+        if (!changes.empty())
+            return std::string(item->name) + " not written: " + changes.front();
+    }
+    return {};
+}
+
+struct get_args {
+    std::vector<std::string> keys;
+    bool json = false;
+};
+
+// One key: its value alone.  Several: NAME=value lines (or one JSON object), and a
+// key that names no item gets its words and makes the status 1 while the rest are
+// still printed.
+int run_get(const get_args &args)
+{
+    int code = exit_ok;
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const std::string &key : args.keys) {
+        uint8_t area[SCFG_MAX_ITEM_LEN] = {};
+        const uint32_t status = ax_scfg_read(0, key.c_str(), sizeof(area), area);
+        const cfg_item *item = lookup_config_item_by_id(key.c_str());
+        if (status != SCFG_OK || !item) {
+            // With -v, the words stay as they always were.
+            voice::say(voice::verbose() ? "no item is named '" + key + "'" : no_item_words(key));
+            code = exit_failed;
+            continue;
+        }
+        const cfg_item shown{item->name, area, item->parser, item->length};
+        char text[scfg_scratch_size];
+        if (!cfg_item_sprintf(text, sizeof(text), &shown)) {
+            code = exit_failed;
+            continue;
+        }
+        found.emplace_back(item->name, text);
+    }
+    if (args.json) {
+        std::printf("{");
+        for (size_t i = 0; i < found.size(); ++i)
+            std::printf("%s%s: %s", i ? ", " : "", json_string(found[i].first).c_str(),
+                        json_string(found[i].second).c_str());
+        std::printf("}\n");
+    } else if (args.keys.size() == 1) {
+        for (const auto &[name, text] : found)
+            std::printf("%s\n", text.c_str());
+    } else
+        for (const auto &[name, text] : found)
+            std::printf("%s=%s\n", name.c_str(), text.c_str());
+    return code;
 }
 
 } // namespace
@@ -178,13 +239,16 @@ void add_access_commands(CLI::App &tool, command_list &commands)
                     "the area's size given to the read, a signed 32-bit decimal (default 64)")
         ->check(decimal_int32);
 
-    auto key = std::make_shared<std::string>();
+    auto get = std::make_shared<get_args>();
     app = add_command(tool, commands, "get",
                       "Prints an item's value as text, in the form of its type "
-                      "(0x07, 0x00002004, {0x1,0x7}, 00:1a:7e:00:00:01, eth0).",
+                      "(0x07, 0x00002004, {0x1,0x7}, 00:1a:7e:00:00:01, eth0). With several "
+                      "keys, a NAME=value line for each; with --json one object of names and "
+                      "values.",
                       "vuzarad scfg_file=board.txt get CFG_ID_ETH_INTF0_NAME   prints: eth0",
-                      [key] { return run_get(*key); });
-    app->add_option("KEY", *key, key_help)->required();
+                      [get] { return run_get(*get); });
+    app->add_option("KEY", get->keys, key_help)->required();
+    app->add_flag("--json", get->json, "one JSON object for scripts");
 
     auto write = std::make_shared<write_args>();
     app = add_command(
@@ -210,10 +274,21 @@ void add_access_commands(CLI::App &tool, command_list &commands)
         "Converts VALUE with the item's parser as a configuration value is converted "
         "(status 1: no such item, 5: the value is refused), then writes the item's bytes "
         "with ax_scfg_write; prints the status code. VALUE is the text the parser gets, as "
-        "in a device-tree property: arrays as 1,2 without braces, texts without quotes.",
+        "in a device-tree property: arrays as 1,2 without braces, texts without quotes. A "
+        "value that a write would store otherwise than it says (too long, extra elements or "
+        "groups, a leading 0 read as octal) is a usage error. Further KEY VALUE pairs are "
+        "all converted first: one refused value writes none; then each is written and its "
+        "status printed on a line of its own. A warning says when the device tree sets the "
+        "item too (its value wins at the next start).",
         "vuzarad scfg_file=board.txt set MAC_ADDRESS 00:11:22:33:44:55   prints: 0",
         [set] { return run_set(*set); });
     commands.back().check_arguments = [set] { return check_set_args(*set); };
     app->add_option("KEY", set->key, key_help)->required();
-    app->add_option("VALUE", set->value, "the value text")->required();
+    app->add_option("VALUE", set->value,
+                    "the value text; one that starts with '-' needs \"--\" before the words "
+                    "only when it is -h or --help: set KEY -- --help")
+        ->required();
+    app->add_option("MORE", set->more,
+                    "further KEY VALUE pairs, all converted before any is "
+                    "written");
 }

@@ -1,10 +1,14 @@
 // Whole-store commands: start-up alone, every item's line, the catalogue.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "codec/codec.h"
 #include "command.h"
 #include "file/item_line.h"
+#include "item_values.h"
+#include "item_words.h"
+#include "json.h"
 #include "lint.h"
 #include "registry/catalogue.h"
 #include "registry/value_copy.h"
@@ -42,44 +46,123 @@ int run_load()
     return exit_ok;
 }
 
-int run_dump()
+// The item's line as a write puts it into the file, or none (with words) for a text
+// that no file line can hold.
+bool print_item_line(const cfg_item &row)
 {
-    int code = exit_ok;
-    for (const cfg_item &row : ax_cfg_id) {
-        const cfg_item_snapshot value(&row);
-        char line[scfg_line_buffer_size];
-        const uint32_t length = compose_item_line(line, &value.item);
-        if (length == 0) {
-            // Only the device tree can give a text that no file line can hold; a line
-            // that start-up would refuse would lose every line after it.
-            std::fprintf(stderr,
-                         "vuzarad: CFG_ID_%s holds a text that a configuration file cannot "
-                         "hold ('\"', '#', '[', ';' or a line feed); its line is left out\n",
-                         row.name);
-            code = exit_failed;
-            continue;
-        }
-        std::fwrite(line, 1, length, stdout);
+    const cfg_item_snapshot value(&row);
+    char line[scfg_line_buffer_size];
+    const uint32_t length = compose_item_line(line, &value.item);
+    if (length == 0) {
+        // Only the device tree can give a text that no file line can hold; a line
+        // that start-up would refuse would lose every line after it.
+        std::fprintf(stderr,
+                     "vuzarad: CFG_ID_%s holds a text that a configuration file cannot "
+                     "hold ('\"', '#', '[', ';' or a line feed); its line is left out\n",
+                     row.name);
+        return false;
     }
+    std::fwrite(line, 1, length, stdout);
+    return true;
+}
+
+int run_dump(bool json)
+{
+    if (json) {
+        std::printf("[\n");
+        for (uint32_t id = 0; id < scfg_item_count; ++id) {
+            const cfg_item &row = ax_cfg_id[id];
+            std::printf("  {\"id\": %u, \"name\": %s, \"type\": \"%s\", \"value\": %s}%s\n", id,
+                        json_string(row.name).c_str(), lookup_parser_name(row.parser),
+                        json_string(current_text(row)).c_str(),
+                        id + 1 < scfg_item_count ? "," : "");
+        }
+        std::printf("]\n");
+        return exit_ok;
+    }
+    int code = exit_ok;
+    for (const cfg_item &row : ax_cfg_id)
+        if (!print_item_line(row))
+            code = exit_failed;
     return code;
 }
 
-int run_list()
+int run_diff()
 {
+    int code = exit_ok;
+    for (const cfg_item &row : ax_cfg_id)
+        if (differs_from_default(row) && !print_item_line(row))
+            code = exit_failed;
+    return code;
+}
+
+struct list_args {
+    bool header = false;
+    bool json = false;
+};
+
+int run_list(const list_args &args)
+{
+    if (args.json) {
+        std::printf("[\n");
+        for (uint32_t id = 0; id < scfg_item_count; ++id) {
+            const cfg_item &row = ax_cfg_id[id];
+            std::printf("  {\"id\": %u, \"name\": %s, \"type\": \"%s\", \"length\": %u, "
+                        "\"position\": %u, \"default\": %s}%s\n",
+                        id, json_string(row.name).c_str(), lookup_parser_name(row.parser),
+                        row.length, pool_position(row), json_string(default_text(row)).c_str(),
+                        id + 1 < scfg_item_count ? "," : "");
+        }
+        std::printf("]\n");
+        return exit_ok;
+    }
+    if (args.header)
+        std::printf("id\tname\ttype\tlength\tposition\tdefault\n");
     for (uint32_t id = 0; id < scfg_item_count; ++id) {
         const cfg_item &row = ax_cfg_id[id];
-        const uint32_t position = static_cast<uint32_t>(row.value - scfg_values_mem.bytes);
-        uint8_t bytes[scfg_max_item_length];
-        std::memcpy(bytes, catalogue::default_pool.bytes + position, row.length);
-        const cfg_item defaults{row.name, bytes, row.parser, row.length};
-        char text[scfg_scratch_size];
-        // The catalogue is no place to read a built-in secret from.
-        const char *shown = scfg_item_is_secret(&row)
-                                ? "<hidden>"
-                                : cfg_item_sprintf(text, sizeof(text), &defaults);
         std::printf("%u\t%s\t%s\t%u\t%u\t%s\n", id, row.name, lookup_parser_name(row.parser),
-                    row.length, position, shown ? shown : "");
+                    row.length, pool_position(row), default_text(row).c_str());
     }
+    return exit_ok;
+}
+
+// Where the current value comes from: the device tree overrides the file, which
+// overrides the default.
+std::string value_source(const cfg_item &row)
+{
+    const uint32_t id = scfg_item_id(&row);
+    if (!settings.dtb.empty()) {
+        tree_review tree;
+        {
+            const voice::muted quiet;
+            tree = review_device_tree();
+        }
+        if (const auto found = tree.override.find(id); found != tree.override.end())
+            return "the device tree: property " + found->second + " of " + settings.dtb;
+    }
+    if (const std::optional<file_review> file = review_file(settings.scfg_file))
+        if (const auto line = file->last_line.find(id); line != file->last_line.end())
+            return "the file: " + settings.scfg_file + ":" + std::to_string(line->second);
+    return "the built-in default";
+}
+
+int run_describe(const std::string &key)
+{
+    const cfg_item *item = lookup_config_item_by_id(key.c_str());
+    if (!item) {
+        voice::say(no_item_words(key));
+        return exit_failed;
+    }
+    const bool secret = scfg_item_is_secret(item);
+    std::printf("name: %s%s\n", scfg_id_prefix, item->name);
+    std::printf("id: %u\n", scfg_item_id(item));
+    std::printf("type: %s\n", lookup_parser_name(item->parser));
+    std::printf("length: %u\n", item->length);
+    std::printf("position: %u\n", pool_position(*item));
+    std::printf("default: %s\n", default_text(*item).c_str());
+    std::printf("takes: %s\n", value_forms(*item).c_str());
+    std::printf("value: %s\n", secret ? "<hidden>" : current_text(*item).c_str());
+    std::printf("from: %s\n", value_source(*item).c_str());
     return exit_ok;
 }
 
@@ -96,16 +179,43 @@ void add_catalogue_commands(CLI::App &tool, command_list &commands)
                 "vuzarad scfg_file=board.txt --dtb board.dtb load   prints: board.txt: 16 lines "
                 "applied, 0 refused, 0 skipped; device tree: 4 overrides applied, 0 refused",
                 run_load);
-    add_command(tool, commands, "dump",
-                "Prints every item's current value as the line a write puts into the "
-                "configuration file, 581 lines in id order: a complete configuration file. "
-                "An item holding a text that no file line can hold (only a device tree can "
-                "give one) is left out with a message on standard error, and the exit status "
-                "is 1.",
-                "vuzarad scfg_file=board.txt --dtb board.dtb dump > complete.txt", run_dump);
-    add_command(tool, commands, "list",
-                "Prints the catalogue, 581 lines in id order: id, name, type keyword, length, "
-                "pool position and default value text, separated by tabs.",
-                "vuzarad list | grep MAC_ADDRESS", run_list);
+    auto dump_json = std::make_shared<bool>(false);
+    CLI::App *app = add_command(
+        tool, commands, "dump",
+        "Prints every item's current value as the line a write puts into the configuration "
+        "file, 581 lines in id order: a complete configuration file. An item holding a text "
+        "that no file line can hold (only a device tree can give one) is left out with a "
+        "message on standard error, and the exit status is 1. With --json: one array of "
+        "{id, name, type, value} objects, every item in it.",
+        "vuzarad scfg_file=board.txt --dtb board.dtb dump > complete.txt",
+        [dump_json] { return run_dump(*dump_json); });
+    app->add_flag("--json", *dump_json, "one JSON array for scripts");
+
+    add_command(tool, commands, "diff",
+                "Prints, as configuration file lines in id order, the items whose current "
+                "value differs from the built-in default: what the file and the device tree "
+                "changed.",
+                "vuzarad scfg_file=board.txt --dtb board.dtb diff", run_diff);
+
+    auto list = std::make_shared<list_args>();
+    app = add_command(tool, commands, "list",
+                      "Prints the catalogue, 581 lines in id order: id, name, type keyword, "
+                      "length, pool position and default value text, separated by tabs; with "
+                      "--header a first line names the columns; with --json one array of "
+                      "objects with those fields.",
+                      "vuzarad list | grep MAC_ADDRESS", [list] { return run_list(*list); });
+    app->add_flag("--header", list->header, "a first line that names the columns");
+    app->add_flag("--json", list->json, "one JSON array for scripts");
     commands.back().uses_store = false;
+
+    auto key = std::make_shared<std::string>();
+    app = add_command(tool, commands, "describe",
+                      "Prints what there is to know of one item, a \"field: value\" line each: "
+                      "name, id, type, length, pool position, default, the value forms it takes, "
+                      "its current value and where that comes from (a line of the file, a "
+                      "property of the device tree, or the built-in default).",
+                      "vuzarad scfg_file=board.txt --dtb board.dtb describe MAC_ADDRESS",
+                      [key] { return run_describe(*key); });
+    app->add_option("KEY", *key, "the item: its name, CFG_ID_ and its name, or its decimal id")
+        ->required();
 }
