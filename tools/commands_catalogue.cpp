@@ -176,7 +176,7 @@ void add_catalogue_commands(CLI::App &tool, command_list &commands)
                 "refuses, or the line that stops the load) and skipped (naming no item, or "
                 "never reached), and the device tree's overrides applied and refused; -v shows "
                 "the whole kernel log of start-up.",
-                "vuzarad scfg_file=board.txt --dtb board.dtb load   prints: board.txt: 16 lines "
+                "vuzarad scfg_file=board.txt --dtb board.dtb load   prints: board.txt: 15 lines "
                 "applied, 0 refused, 0 skipped; device tree: 4 overrides applied, 0 refused",
                 run_load);
     auto dump_json = std::make_shared<bool>(false);
