@@ -135,6 +135,8 @@ int run_set(const set_args &args)
         const std::string none = pairs.size() > 1 ? "; nothing was written" : "";
         if (status == SCFG_ERROR)
             voice::explain(no_item_words(key) + none);
+        else if (status == SCFG_NO_MEMORY)
+            voice::explain("no memory to convert the value of " + key + none);
         else
             voice::explain(refused_value_words(*lookup_config_item_by_id(key.c_str()), value) +
                            none);

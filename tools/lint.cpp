@@ -234,6 +234,10 @@ file_review review_configuration(char *text, uint32_t size)
             continue;
         }
         const cfg_item *named = lookup_config_item_by_id(name.c_str());
+        if (status == SCFG_NO_MEMORY) {
+            reports.push_back({at, "no memory to convert the value: the line is not checked"});
+            continue;
+        }
         if (status != SCFG_OK) {
             reports.push_back({at, "value " + quoted(value) + " refused by the " +
                                        lookup_parser_name(named->parser) + " item " + named->name +
