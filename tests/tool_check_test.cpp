@@ -213,6 +213,17 @@ TEST_F(ToolCheck, EveryMistakeInOneRun)
               }));
 }
 
+// A NUL byte ends a line for start-up, not for an editor: reports give the editor's
+// line numbers.
+TEST_F(ToolCheck, LinesAreNumberedAsAnEditorNumbersThem)
+{
+    put("board.txt", "CHAR CFG_ID_DATAPATH_MODE = 3;\0INT CFG_ID_NOPE = 1;\n"
+                     "CHAR CFG_ID_NOPE_TOO = 1;\n"s);
+    EXPECT_EQ(run({"check", "board.txt"}).out_lines(),
+              (lines{"board.txt:1: no such item \"CFG_ID_NOPE\": start-up skips this line",
+                     "board.txt:2: no such item \"CFG_ID_NOPE_TOO\": start-up skips this line"}));
+}
+
 TEST_F(ToolCheck, BinaryFileGetsOneReport)
 {
     put("board.bin", "\x7f"

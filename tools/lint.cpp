@@ -146,27 +146,24 @@ std::string refusal_words(const std::string &warning, const std::string &line)
 
 } // namespace
 
-file_review review_configuration(char *text, uint32_t size)
+file_review review_configuration(const char *text, uint32_t size)
 {
     file_review review;
     review.binary = looks_binary(text, size);
-    std::vector<bool> line_feed(size);
-    for (uint32_t i = 0; i < size; ++i)
-        line_feed[i] = text[i] == '\n';
 
     std::map<uint32_t, std::vector<uint32_t>> set_on; // item id: the applied lines that set it
     std::vector<lint_report> &reports = review.reports;
     uint32_t line_number = 1;
     std::string copy;
-    cfg_lines lines(text, size);
-    while (const char *line = lines.next()) {
-        const uint32_t length = static_cast<uint32_t>(std::strlen(line));
+    cfg_line_spans lines(text, size);
+    for (cfg_line_span line{}; lines.next(&line);) {
         const uint32_t at = line_number;
-        const uint32_t ends_at = static_cast<uint32_t>(line - text) + length;
-        if (ends_at < size && line_feed[ends_at])
+        // Editors count line feeds; a NUL held by the file ends a line for start-up
+        // only.
+        if (line.start + line.length < text + size && line.start[line.length] == '\n')
             ++line_number;
         // The grammar works on a copy: the line's own text is needed for the reasons.
-        const std::string original(line, length);
+        const std::string original(line.start, line.length);
 
         const bool reached = review.stopped_at == 0;
         copy = original;

@@ -25,14 +25,14 @@ struct file_review {
     std::map<uint32_t, uint32_t> last_line; // item id: the last line that stores it
 };
 
-// Every line of `text` (`size` bytes, as load_file gives it; split in place) that
+// Every line of `text` (`size` bytes, as load_file gives it; left as it is) that
 // start-up would refuse, skip or never reach, whose value start-up would store
 // differently from what the line says, whose type word is not its item's, that sets
 // an item a later line sets again, or that names its item otherwise than "CFG_ID_"
 // and its name.  A line after the one that stops the load is linted on its own as
 // well.  With -v, the store's messages of the parsing that start-up would do are
 // printed as they were printed before the lint looked further.
-file_review review_configuration(char *text, uint32_t size);
+file_review review_configuration(const char *text, uint32_t size);
 
 // The review of the file at `path` with no message printed; none when it cannot be
 // loaded.
