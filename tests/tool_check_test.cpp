@@ -224,6 +224,22 @@ TEST_F(ToolCheck, LinesAreNumberedAsAnEditorNumbersThem)
                      "board.txt:2: no such item \"CFG_ID_NOPE_TOO\": start-up skips this line"}));
 }
 
+// A NUL byte inside a statement ends a line as a line feed does: the statement's
+// first part has no ';', and the rest no type word.
+TEST_F(ToolCheck, NulByteInsideAStatementIsNamed)
+{
+    put("board.txt", "CHAR CFG_ID_DATAPATH_MODE\0 = 3;\n"s);
+    const tool_result r = run({"check", "board.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out_lines(),
+              (lines{"board.txt:1: format error (a NUL byte ends the line before its ';'): "
+                     "start-up stops loading the file here, and no later line is applied",
+                     "board.txt:1: never applied: start-up stops loading the file at line 1",
+                     "board.txt:1: Unknown cfg type (no type word begins the statement; the "
+                     "types are CHAR, INT, STRING, MAC, CHAR-ARRAY, INT-ARRAY): start-up would "
+                     "stop loading the file here too"}));
+}
+
 TEST_F(ToolCheck, BinaryFileGetsOneReport)
 {
     put("board.bin", "\x7f"

@@ -120,8 +120,10 @@ std::string type_word_words(const std::string &word)
 
 // What is missing in a line the grammar refused: the grammar's own warning, then
 // the part of the statement that is at fault.
-std::string refusal_words(const std::string &warning, const std::string &line)
+std::string refusal_words(const std::string &warning, const std::string &line, bool ends_at_nul)
 {
+    if (warning == "Unknown cfg type" && type_word(line).empty())
+        return warning + " (no type word begins the statement; " + type_word_words("") + ")";
     if (warning == "Unknown cfg type")
         return warning + " " + quoted(type_word(line)) + " (" + type_word_words(type_word(line)) +
                ")";
@@ -132,7 +134,8 @@ std::string refusal_words(const std::string &warning, const std::string &line)
         if (comment < line.size() && line.find(';', comment) != std::string::npos)
             return warning + " ('" + line.substr(comment, 1) +
                    "' starts a comment before the ';' that would end the statement)";
-        return warning + " (no ';' ends the statement)";
+        return warning + (ends_at_nul ? " (a NUL byte ends the line before its ';')"
+                                      : " (no ';' ends the statement)");
     }
     const std::string body = statement.substr(0, semicolon);
     const size_t equals = body.find('=');
@@ -160,7 +163,9 @@ file_review review_configuration(const char *text, uint32_t size)
         const uint32_t at = line_number;
         // Editors count line feeds; a NUL held by the file ends a line for start-up
         // only.
-        if (line.start + line.length < text + size && line.start[line.length] == '\n')
+        const bool ends_inside = line.start + line.length < text + size;
+        const bool ends_at_nul = ends_inside && line.start[line.length] == '\0';
+        if (ends_inside && line.start[line.length] == '\n')
             ++line_number;
         // The grammar works on a copy: the line's own text is needed for the reasons.
         const std::string original(line.start, line.length);
@@ -187,7 +192,7 @@ file_review review_configuration(const char *text, uint32_t size)
         }
         if (result != cfg_line_pair) {
             const std::string why =
-                refusal_words(warning.empty() ? "format error" : warning, original);
+                refusal_words(warning.empty() ? "format error" : warning, original, ends_at_nul);
             if (reached) {
                 review.stopped_at = at;
                 review.stop_reason = why;
