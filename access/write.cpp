@@ -1,6 +1,8 @@
 // The exported writes: the value is stored at once and then persisted in the
 // configuration file under g_scfg_mutex, so that it is applied again at the next
 // start.
+#include "access/write.h"
+
 #include "access/module_globals.h"
 #include "access/update.h"
 #include "codec/codec.h"
@@ -26,21 +28,21 @@ private:
 
 } // namespace
 
-extern "C" uint32_t scfg_write(uint32_t, const char *scfg_id, int32_t len, const void *buf)
+write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *buf)
 {
     scfg_might_sleep();
     const cfg_item *item = scfg_id && buf && len != 0 ? lookup_config_item_by_id(scfg_id) : nullptr;
     // A length below the item's would make the store read past the caller's bytes.
     if (!scfg_id || !buf || len == 0 || (item && static_cast<uint32_t>(len) < item->length)) {
         scfg_log(SCFG_LOG_ERR, "scfg: scfg_id[%p], buf[%p], len=[%d]\n", scfg_id, buf, len);
-        return SCFG_PARAM;
+        return {SCFG_PARAM, nullptr, nullptr};
     }
     if (!item)
-        return SCFG_PARAM;
+        return {SCFG_PARAM, nullptr, nullptr};
     // A text the configuration file cannot hold would make the file unloadable.
     if (item->parser == parse_string &&
         !string_value_is_writable(static_cast<const uint8_t *>(buf), item->length))
-        return SCFG_PARAM;
+        return {SCFG_PARAM, nullptr, nullptr};
 
     (void)scfg_update_by_item(item, buf);
 
@@ -48,24 +50,33 @@ extern "C" uint32_t scfg_write(uint32_t, const char *scfg_id, int32_t len, const
     if (!g_scfg_mutex) {
         scfg_log(SCFG_LOG_WARNING, "ax-scfg: no scfg_mutex; CFG_ID_%s is kept in memory only\n",
                  item->name);
-        return SCFG_OK;
+        return {SCFG_OK, item, "there is no scfg_mutex"};
     }
     const mutex_hold hold(g_scfg_mutex);
-    (void)write_scfg_file(scfg_file, item);
-    return SCFG_OK;
+    const char *const why = write_scfg_file(scfg_file, item);
+    return {SCFG_OK, item, why, why != nullptr};
 }
 
-extern "C" uint32_t ax_scfg_write(uint16_t dev_id, const char *scfg_id, int32_t len,
-                                  const void *buf)
-{
-    return scfg_write(dev_id, scfg_id, len, buf);
-}
-
-extern "C" uint32_t ax_device_config_tlv_set(uint16_t dev_id, const ax_device_config_tlv_t *tlv)
+write_outcome tlv_set_telling(const ax_device_config_tlv_t *tlv)
 {
     scfg_might_sleep();
     if (!tlv || tlv->type >= scfg_item_count)
-        return SCFG_PARAM;
-    return scfg_write(dev_id, ax_cfg_id[tlv->type].name, static_cast<int32_t>(tlv->len),
-                      tlv->value);
+        return {SCFG_PARAM, nullptr, nullptr};
+    return scfg_write_telling(ax_cfg_id[tlv->type].name, static_cast<int32_t>(tlv->len),
+                              tlv->value);
+}
+
+extern "C" uint32_t scfg_write(uint32_t, const char *scfg_id, int32_t len, const void *buf)
+{
+    return scfg_write_telling(scfg_id, len, buf).status;
+}
+
+extern "C" uint32_t ax_scfg_write(uint16_t, const char *scfg_id, int32_t len, const void *buf)
+{
+    return scfg_write_telling(scfg_id, len, buf).status;
+}
+
+extern "C" uint32_t ax_device_config_tlv_set(uint16_t, const ax_device_config_tlv_t *tlv)
+{
+    return tlv_set_telling(tlv).status;
 }

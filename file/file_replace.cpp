@@ -34,7 +34,7 @@ bool write_whole(const file_handle &file, const file_piece &piece)
 } // namespace
 
 bool replace_file_content(const char *path, const file_piece *pieces, uint32_t piece_count,
-                          uint32_t mode)
+                          const file_attributes &attributes)
 {
     const uint32_t path_length = strlen(path);
     kernel_block temp_path(scfg_kmalloc(path_length + sizeof(scfg_temp_suffix)));
@@ -48,9 +48,14 @@ bool replace_file_content(const char *path, const file_piece *pieces, uint32_t p
     // call created, never one planted or left under that name.  The handle is
     // declared after `temp`, so a failure closes the file before removing it.
     (void)ax_file_unlink(temp_path.get());
-    file_handle file(ax_file_open(temp_path.get(), AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL, mode));
+    file_handle file(
+        ax_file_open(temp_path.get(), AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL, attributes.mode));
     if (!file)
         return false;
+    // Giving an owner needs a privilege that a tool run by a user lacks; the file
+    // then stays the writer's, which can read it back.
+    if (attributes.has_owner)
+        (void)ax_file_set_owner(file.get(), attributes.owner, attributes.group);
     for (uint32_t i = 0; i < piece_count; ++i)
         if (!write_whole(file, pieces[i]))
             return false;

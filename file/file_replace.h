@@ -15,9 +15,19 @@ struct file_piece {
 // configuration, and a leftover one is removed by the next replacement.
 inline constexpr const char scfg_temp_suffix[] = ".tmp";
 
+// What the new file takes over from the one it replaces: its permission bits and,
+// where the process may give them, its owner and group.
+struct file_attributes {
+    uint32_t mode;
+    bool has_owner;
+    uint32_t owner;
+    uint32_t group;
+};
+
 // Writes the pieces, in order, as the new content of `path`, giving the new file the
-// permission bits `mode`.  True when the new content is in place; false when the
-// file still holds its old content (nothing of the attempt is left behind, as far as
-// the file system lets the layer remove it).
+// attributes.  `path` must name the file itself, not a symbolic link to it: the
+// rename replaces whatever the name holds.  True when the new content is in place;
+// false when the file still holds its old content (nothing of the attempt is left
+// behind, as far as the file system lets the layer remove it).
 [[nodiscard]] bool replace_file_content(const char *path, const file_piece *pieces,
-                                        uint32_t piece_count, uint32_t mode);
+                                        uint32_t piece_count, const file_attributes &attributes);

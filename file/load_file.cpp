@@ -8,7 +8,7 @@
 // shows too that nothing is held any more.  A short read's block goes back through
 // ax_free, to the layer that gave it; only a text handed to a caller is released
 // with kfree.
-kernel_block load_file(const char *path, uint32_t *size, uint32_t *mode)
+kernel_block load_file(const char *path, uint32_t *size, file_attributes *attributes)
 {
     file_handle file(ax_file_open(path, AX_O_RDONLY, 0));
     if (!file) {
@@ -32,7 +32,11 @@ kernel_block load_file(const char *path, uint32_t *size, uint32_t *mode)
         return {};
     }
 
-    const uint32_t file_mode = mode ? ax_file_mode(file.get()) : 0;
+    file_attributes taken{};
+    if (attributes) {
+        taken.mode = ax_file_mode(file.get());
+        taken.has_owner = ax_file_owner(file.get(), &taken.owner, &taken.group) == 0;
+    }
     const int32_t got = ax_file_read(file.get(), text.get(), file_size);
     file.reset();
     if (got < 0 || static_cast<uint32_t>(got) != file_size) {
@@ -44,7 +48,7 @@ kernel_block load_file(const char *path, uint32_t *size, uint32_t *mode)
     text.get()[file_size] = '\0';
     if (size)
         *size = file_size;
-    if (mode)
-        *mode = file_mode;
+    if (attributes)
+        *attributes = taken;
     return text;
 }

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "file/file_replace.h"
 #include "platform/kernel_block.h"
 
 // The whole file as one NUL-terminated text (size + 1 bytes), or none after a
-// message.  On success *size, when given, receives the byte count, and *mode, when
-// given, the file's permission bits, from the same open.
-[[nodiscard]] kernel_block load_file(const char *path, uint32_t *size, uint32_t *mode = nullptr);
+// message.  On success *size, when given, receives the byte count, and *attributes,
+// when given, the file's permission bits, owner and group, from the same open.
+[[nodiscard]] kernel_block load_file(const char *path, uint32_t *size,
+                                     file_attributes *attributes = nullptr);

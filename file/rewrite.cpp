@@ -27,29 +27,32 @@ bool names_item(const char *name, const cfg_item *item)
     return *skip_spaces(name + scfg_id_prefix_length + strlen(item->name)) == '\0';
 }
 
-void warn_kept_in_memory(const char *path, const cfg_item *item, const char *why)
+const char *kept_in_memory(const char *path, const cfg_item *item, const char *why)
 {
     scfg_log(SCFG_LOG_WARNING, "ax-scfg: %s %s; CFG_ID_%s is kept in memory only\n", path, why,
              item->name);
+    return why;
 }
 
-// No file could be read: tell a missing file from one that exists but cannot be
-// read by creating it exclusively, which only succeeds when it is missing.
-int write_new_file(const char *path, const cfg_item *item, const char *line, uint32_t length)
+// No file is there (a missing name, or a dangling link): the file that the path
+// names is created, through the link.  When it cannot be created, something is
+// there that cannot be read (or its folder is missing).
+const char *write_new_file(const char *path, const cfg_item *item, const char *line,
+                           uint32_t length)
 {
-    file_handle created(ax_file_open(path, AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL, new_file_mode));
-    if (!created) {
-        warn_kept_in_memory(path, item, "cannot be read");
-        return 0;
-    }
+    file_handle created(ax_file_create(path, new_file_mode));
+    if (!created)
+        return kept_in_memory(path, item, "cannot be read");
     created.reset();
+    const kernel_block file(ax_file_resolve(path));
     const file_piece piece{line, length};
-    if (!replace_file_content(path, &piece, 1, new_file_mode)) {
+    if (!file || !replace_file_content(file.get(), &piece, 1, {new_file_mode, false, 0, 0})) {
         // Leave the file missing, as it was, rather than empty.
-        (void)ax_file_unlink(path);
-        warn_kept_in_memory(path, item, "cannot be written");
+        if (file)
+            (void)ax_file_unlink(file.get());
+        return kept_in_memory(path, item, "cannot be written");
     }
-    return 0;
+    return nullptr;
 }
 
 // A writable copy of one line, for the grammar to parse in place while the file's
@@ -122,44 +125,47 @@ item_line_place find_item_line(const char *content, uint32_t size, const cfg_ite
 
 } // namespace
 
-int write_scfg_file(const char *path, const cfg_item *item)
+const char *write_scfg_file(const char *path, const cfg_item *item)
 {
+    // The write has already stored the value: whoever made it must learn that the
+    // file did not follow.
     kernel_block buffer(scfg_kmalloc(scfg_line_buffer_size));
-    if (!buffer) {
-        // The write has already stored the value: whoever made it must learn that
-        // the file did not follow.
-        warn_kept_in_memory(path, item, "cannot be rewritten: out of memory");
-        return static_cast<int>(SCFG_NO_MEMORY);
-    }
+    if (!buffer)
+        return kept_in_memory(path, item, "cannot be rewritten: out of memory");
 
     const cfg_item_snapshot value(item);
     const uint32_t line_length = compose_item_line(buffer.get(), &value.item);
-    if (line_length == 0) {
-        warn_kept_in_memory(path, item, "cannot hold the value");
-        return 0;
-    }
+    if (line_length == 0)
+        return kept_in_memory(path, item, "cannot hold the value");
     const char *const line = buffer.get();
 
-    // One load of the file, which gives its permission bits too.  The scan parses a
-    // copy of each line, so the bytes kept around the new line come from this same,
-    // untouched copy.
+    // The file itself, every symbolic link followed: it is replaced, a link to it
+    // stays.  Messages name the path as configured.  When no file is there, the
+    // load below fails as it would on the path itself.
+    const kernel_block resolved(ax_file_resolve(path));
+    const char *const file = resolved ? resolved.get() : path;
+
+    // One load of the file, which gives its mode, owner and group too.  The scan
+    // parses a copy of each line, so the bytes kept around the new line come from
+    // this same, untouched copy.
     uint32_t size = 0;
-    uint32_t mode = 0;
-    const kernel_block old = load_file(path, &size, &mode);
+    file_attributes attributes{};
+    const kernel_block old = load_file(file, &size, &attributes);
     if (!old)
-        return write_new_file(path, item, line, line_length);
+        return resolved ? kept_in_memory(path, item, "cannot be read")
+                        : write_new_file(path, item, line, line_length);
+    // Read, yet not resolved (the file came meanwhile, or the walk had no memory):
+    // a rename over the path could replace a link instead of the file it names.
+    if (!resolved)
+        return kept_in_memory(path, item, "cannot be rewritten");
     const char *const content = old.get();
 
     line_copy copy(buffer.get() + line_length + 1, scfg_line_buffer_size - line_length - 1);
     const item_line_place place = find_item_line(content, size, item, copy);
-    if (place.scan == item_line_scan::refused) {
-        warn_kept_in_memory(path, item, "holds a line that cannot be parsed");
-        return 0;
-    }
-    if (place.scan == item_line_scan::no_memory) {
-        warn_kept_in_memory(path, item, "cannot be rewritten: out of memory");
-        return 0;
-    }
+    if (place.scan == item_line_scan::refused)
+        return kept_in_memory(path, item, "holds a line that cannot be parsed");
+    if (place.scan == item_line_scan::no_memory)
+        return kept_in_memory(path, item, "cannot be rewritten: out of memory");
 
     file_piece pieces[3];
     uint32_t count = 0;
@@ -170,10 +176,8 @@ int write_scfg_file(const char *path, const cfg_item *item)
         const uint32_t offset = static_cast<uint32_t>(place.line.start - content);
         const char *const semicolon =
             static_cast<const char *>(memchr(place.line.start, ';', place.line.length));
-        if (!semicolon) {
-            warn_kept_in_memory(path, item, "holds a line that cannot be parsed");
-            return 0;
-        }
+        if (!semicolon)
+            return kept_in_memory(path, item, "holds a line that cannot be parsed");
         const uint32_t after = static_cast<uint32_t>(semicolon - content) + 1;
         pieces[count++] = {content, offset};
         pieces[count++] = {line, line_length - 1};
@@ -187,7 +191,7 @@ int write_scfg_file(const char *path, const cfg_item *item)
             pieces[count++] = {&separator, 1};
         pieces[count++] = {line, line_length};
     }
-    if (!replace_file_content(path, pieces, count, mode))
-        warn_kept_in_memory(path, item, "cannot be rewritten");
-    return 0;
+    if (!replace_file_content(file, pieces, count, attributes))
+        return kept_in_memory(path, item, "cannot be rewritten");
+    return nullptr;
 }

@@ -13,10 +13,12 @@ enum class item_line_scan { found, not_found, refused, no_memory };
 
 // Persists the item's current value in the file at `path`: its line replaced in
 // place, or appended when no line is the item's, or a new file holding the line
-// alone when there is no file.  The file is replaced whole and durably, and it is
-// left as it was when it exists but cannot be read whole, holds a line that the
-// grammar refuses before the item's line (anywhere, when none is the item's), or
-// cannot be replaced; a warning says so.  0, or SCFG_NO_MEMORY when the line buffer
-// was not obtained (the file is untouched, and the same warning is given).  Callers
-// hold g_scfg_mutex.
-[[nodiscard]] int write_scfg_file(const char *path, const cfg_item *item);
+// alone when there is no file.  A symbolic link is followed: the file it names is
+// replaced (or created, when the link dangles) and the link stays.  The file is
+// replaced whole and durably, and it is left as it was when it exists but cannot be
+// read whole, holds a line that the grammar refuses before the item's line
+// (anywhere, when none is the item's), or cannot be replaced (the line buffer not
+// obtained included); a warning says so.  Null when the file holds the value;
+// otherwise the value is kept in memory only and this says why, in the warning's
+// words ("cannot be rewritten").  Callers hold g_scfg_mutex.
+[[nodiscard]] const char *write_scfg_file(const char *path, const cfg_item *item);

@@ -38,6 +38,20 @@ uint32_t ax_file_mode(int32_t handle);
 int32_t ax_file_rename(const char *from, const char *to);
 int32_t ax_file_sync_dir(const char *path);
 int32_t ax_file_unlink(const char *path);
+// Replacing the file that a symbolic link names, keeping its owner.  ax_file_resolve:
+// the path of the existing file that `path` names once the system's own path walk
+// has followed every symbolic link in it, as an open does (so its rules apply: a
+// loop, a chain too long or a link it refuses to follow fails here too), in a block
+// released with ax_free; null when no file is there (a missing name or a dangling
+// link) or the walk fails.  ax_file_create: creates the file that `path` names,
+// following links as an open with creation does (the file a dangling link names is
+// created), with exactly `mode`; a handle, or -1 when the file exists or cannot be
+// created.  ax_file_owner: the owner and group of an open file; ax_file_set_owner:
+// gives them to an open file, which needs the privilege to.  0, or -1 on failure.
+char *ax_file_resolve(const char *path);
+int32_t ax_file_create(const char *path, uint32_t mode);
+int32_t ax_file_owner(int32_t handle, uint32_t *owner, uint32_t *group);
+int32_t ax_file_set_owner(int32_t handle, uint32_t owner, uint32_t group);
 void *ax_malloc(uint32_t size);
 void ax_free(void *block);
 

@@ -77,17 +77,23 @@ const std::vector<fault_case> fault_cases = {
      {"<3>ax-scfg: value of CFG_ID_HW_VERSION not applied: out of memory"}, {}, true},
     {call::allocation, 4, "write: the line buffer", lost::nothing, {},
      {kept("cannot be rewritten: out of memory")}, false},
+    {call::resolve, 1, "write: following the path to the file", lost::nothing, {},
+     {not_rewritten}, false},
+    {call::allocation, 5, "write: the file's resolved path", lost::nothing, {}, {not_rewritten},
+     false},
     {call::open, 2, "write: opening the file", lost::nothing, {},
      {"<6>Open file failed", not_read}, false},
-    {call::allocation, 5, "write: the file's text", lost::nothing, {},
+    {call::allocation, 6, "write: the file's text", lost::nothing, {},
      {"<3>Memory allocation failed", not_read}, false},
+    {call::owner, 1, "write: the file's owner and group", lost::nothing, {}, {}, true},
     {call::read, 2, "write: reading the file", lost::nothing, {},
      {"<7>read size isn't expected", not_read}, false},
     {call::close, 2, "write: closing the file after reading it", lost::nothing, {}, {}, true},
-    {call::allocation, 6, "write: the temporary file's name", lost::nothing, {}, {not_rewritten},
+    {call::allocation, 7, "write: the temporary file's name", lost::nothing, {}, {not_rewritten},
      false},
     {call::unlink, 1, "write: removing a leftover temporary file", lost::nothing, {}, {}, true},
     {call::open, 3, "write: creating the temporary file", lost::nothing, {}, {not_rewritten}, false},
+    {call::set_owner, 1, "write: giving it the file's owner", lost::nothing, {}, {}, true},
     {call::write, 1, "write: the lines before the item's", lost::nothing, {}, {not_rewritten}, false},
     {call::write, 2, "write: the item's line", lost::nothing, {}, {not_rewritten}, false},
     {call::write, 3, "write: the lines after the item's", lost::nothing, {}, {not_rewritten}, false},
@@ -98,9 +104,10 @@ const std::vector<fault_case> fault_cases = {
 };
 // clang-format on
 
-constexpr std::array<call, 10> all_kinds = {
-    call::allocation, call::open,   call::read,     call::write,  call::sync,
-    call::close,      call::rename, call::sync_dir, call::unlink, call::mutex_init};
+constexpr std::array<call, 13> all_kinds = {
+    call::allocation, call::open,      call::read,      call::write,  call::sync,
+    call::close,      call::rename,    call::sync_dir,  call::unlink, call::resolve,
+    call::owner,      call::set_owner, call::mutex_init};
 
 const char *name_of(call kind)
 {
@@ -114,6 +121,9 @@ const char *name_of(call kind)
     case call::rename: return "rename";
     case call::sync_dir: return "sync_dir";
     case call::unlink: return "unlink";
+    case call::resolve: return "resolve";
+    case call::owner: return "owner";
+    case call::set_owner: return "set_owner";
     case call::mutex_init: return "mutex_init";
     }
     return "?";

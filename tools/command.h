@@ -13,9 +13,10 @@
 #include "vuzarad/scfg.h"
 
 enum tool_exit : int {
-    exit_ok = 0,     // the operation gave SCFG_OK
-    exit_failed = 1, // another status, or the key names no item
-    exit_usage = 2,  // the command line is wrong; nothing was started
+    exit_ok = 0,             // the operation gave SCFG_OK
+    exit_failed = 1,         // another status, or the key names no item
+    exit_usage = 2,          // the command line is wrong; nothing was started
+    exit_kept_in_memory = 3, // a write gave SCFG_OK, but the file was not rewritten
 };
 
 inline int exit_for(uint32_t status)

@@ -14,6 +14,7 @@
 #include "registry/cfg_item.h"
 #include "value_review.h"
 #include "voice.h"
+#include "write_report.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ int run_write(const write_args &args)
     // given, then zeros, so that a short HEX is never read past.
     std::vector<uint8_t> area(std::max<size_t>(bytes.size(), SCFG_MAX_ITEM_LEN));
     std::copy(bytes.begin(), bytes.end(), area.begin());
-    const uint32_t status = ax_scfg_write(0, args.key.c_str(), len, area.data());
+    const write_outcome written = write_item(args.key.c_str(), len, area.data());
+    const uint32_t status = written.status;
     std::printf("%u\n", status);
     if (status == SCFG_OK)
         warn_device_tree_override(*lookup_config_item_by_id(args.key.c_str()));
@@ -74,7 +76,7 @@ int run_write(const write_args &args)
                                                      " byte" + (bytes.size() == 1 ? "" : "s")
                                                : "LEN " + args.len,
                               area.data());
-    return exit_for(status);
+    return write_exit(written);
 }
 
 std::string check_write_args(const write_args &args)
@@ -145,16 +147,19 @@ int run_set(const set_args &args)
     int code = exit_ok;
     for (size_t i = 0; i < pairs.size(); ++i) {
         const cfg_item &item = *values[i].item;
-        const uint32_t status = ax_scfg_write(0, pairs[i].first.c_str(),
-                                              static_cast<int32_t>(item.length), values[i].bytes);
+        const write_outcome written =
+            write_item(pairs[i].first.c_str(), static_cast<int32_t>(item.length), values[i].bytes);
+        const uint32_t status = written.status;
         std::printf("%u\n", status);
         if (status == SCFG_OK)
             warn_device_tree_override(item);
-        else {
+        else
             explain_refused_write(pairs[i].first, static_cast<int32_t>(item.length), "",
                                   values[i].bytes);
-            code = exit_failed;
-        }
+        // A refused write outweighs one that was not saved.
+        const int this_code = write_exit(written);
+        if (code != exit_failed && this_code != exit_ok)
+            code = this_code;
     }
     return code;
 }

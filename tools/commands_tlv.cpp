@@ -10,6 +10,7 @@
 #include "numbers.h"
 #include "registry/cfg_item.h"
 #include "voice.h"
+#include "write_report.h"
 
 namespace {
 
@@ -62,14 +63,15 @@ int run_tlv_set(const tlv_set_args &args)
     tlv->len = *parse_decimal_uint32(args.len);
     if (!bytes.empty())
         std::memcpy(tlv->value, bytes.data(), bytes.size());
-    const uint32_t status = ax_device_config_tlv_set(0, tlv);
+    const write_outcome written = tlv_set_item(tlv);
+    const uint32_t status = written.status;
     std::printf("%u\n", status);
     if (status == SCFG_OK)
         warn_device_tree_override(ax_cfg_id[tlv->type]);
     else
         explain_refused_write(args.type, static_cast<int32_t>(tlv->len), "LEN " + args.len,
                               tlv->value);
-    return exit_for(status);
+    return write_exit(written);
 }
 
 std::string check_tlv_set_args(const tlv_set_args &args)

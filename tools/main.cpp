@@ -41,7 +41,9 @@ constexpr const char *parameters_help =
     "for an option of the command (-h, --help): vuzarad set KEY -- --help.\n"
     "Exit status: 0 when the operation gives SCFG_OK, 1 for another status or a key that "
     "names no item (and, with --strict, a configuration file that start-up could not "
-    "apply), 2 for a usage error.\n";
+    "apply), 2 for a usage error, 3 when write, set or tlv-set gave SCFG_OK but the file "
+    "was not rewritten (the value is lost when the tool exits; the reason is on standard "
+    "error).\n";
 
 // The parameters, then one example for every command.
 std::string footer(const command_list &commands)

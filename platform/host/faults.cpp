@@ -28,7 +28,9 @@ bool needs_power(call c)
     case call::close:
     case call::rename:
     case call::sync_dir:
-    case call::unlink: return true;
+    case call::unlink:
+    case call::resolve:
+    case call::set_owner: return true;
     default: return false;
     }
 }

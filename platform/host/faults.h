@@ -13,7 +13,7 @@ namespace host_faults {
 
 enum class call {
     allocation, // scfg_kmalloc, scfg_kstrdup, ax_malloc
-    open,       // ax_file_open
+    open,       // ax_file_open, ax_file_create
     read,       // ax_file_read
     write,      // ax_file_write
     sync,       // ax_file_sync
@@ -21,6 +21,9 @@ enum class call {
     rename,     // ax_file_rename
     sync_dir,   // ax_file_sync_dir
     unlink,     // ax_file_unlink
+    resolve,    // ax_file_resolve
+    owner,      // ax_file_owner
+    set_owner,  // ax_file_set_owner
     mutex_init, // ax_mutex_init
 };
 
@@ -38,8 +41,8 @@ void short_read(unsigned n);
 // A power loss during a rewrite: once `bytes` more bytes have been written in
 // total, the power goes.  The write that reaches or crosses the cut writes the bytes
 // up to it and gives -1 (with bytes = 0, the next write of at least one byte writes
-// nothing); from then on every open, write, sync, close, rename, sync_dir and
-// unlink fails until reset().  A write of 0 bytes never reaches a cut.
+// nothing); from then on every open, write, sync, close, rename, sync_dir,
+// unlink, resolve and set_owner fails until reset().  A write of 0 bytes never reaches a cut.
 void power_cut_after(uint64_t bytes);
 
 // Clears every armed fault, the power cut and every counter except

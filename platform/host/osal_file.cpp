@@ -1,13 +1,18 @@
 // Files of the OS abstraction layer over POSIX.  A handle is a file descriptor.
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/host/fault_points.h"
+#include "platform/host/file_errors.h"
 #include "platform/kernel_api.h"
 
 namespace {
@@ -18,9 +23,22 @@ using host_faults::outcome;
 constexpr uint32_t access_mask = 3;
 constexpr uint32_t known_flags = access_mask | AX_O_CREAT | AX_O_TRUNC | AX_O_EXCL;
 
+std::atomic<int> latest_error{0};
+
+// Notes a failure, with the system's error number or 0 for an armed fault.
+int32_t failure(int error)
+{
+    latest_error = error;
+    return -1;
+}
+
 bool fails(call c)
 {
-    return host_faults::enter(c) == outcome::fail;
+    if (host_faults::enter(c) != outcome::fail)
+        return false;
+    if (c != call::unlink && c != call::set_owner)
+        (void)failure(0);
+    return true;
 }
 
 // The layer's flags in the host's values, or -1 for a flag it does not know.
@@ -81,7 +99,58 @@ int open_telling_creation(const char *path, int flags, mode_t mode, bool *create
     return open_retrying(path, flags, mode);
 }
 
+// A new file gets exactly `mode`: the umask narrowed it.  A file that cannot be
+// given it is removed again (the descriptor still names it, whatever `path` is).
+int32_t give_created_mode(int fd, mode_t mode, const char *unlink_path)
+{
+    if (::fchmod(fd, mode) == 0)
+        return fd;
+    const int error = errno;
+    ::close(fd);
+    if (unlink_path)
+        ::unlink(unlink_path);
+    return failure(error);
+}
+
+// The path that the open descriptor's file has, as the kernel walked to it.  The
+// name comes from /proc, else from realpath(3); either way it must still lead to the
+// descriptor's file (not one renamed or removed since).
+bool path_of_descriptor(int fd, const char *path, std::string *out)
+{
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        return false;
+    char name[PATH_MAX + 1];
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(proc.c_str(), name, PATH_MAX);
+    if (n > 0 && name[0] == '/') {
+        name[n] = '\0';
+    } else if (!::realpath(path, name)) {
+        return false;
+    }
+    struct stat named {};
+    if (::stat(name, &named) != 0)
+        return false;
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+        errno = ESTALE;
+        return false;
+    }
+    *out = name;
+    return true;
+}
+
 } // namespace
+
+namespace host_file_errors {
+void clear()
+{
+    latest_error = 0;
+}
+int latest()
+{
+    return latest_error;
+}
+} // namespace host_file_errors
 
 int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
 {
@@ -89,20 +158,75 @@ int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
         return -1;
     const int host_flags = host_open_flags(flags);
     if (!path || host_flags == -1)
-        return -1;
+        return failure(EINVAL);
 
     const auto host_mode = static_cast<mode_t>(mode & 07777);
     bool created = false;
     const int fd = open_telling_creation(path, host_flags, host_mode, &created);
     if (fd == -1)
+        return failure(errno);
+    return created ? give_created_mode(fd, host_mode, path) : fd;
+}
+
+int32_t ax_file_create(const char *path, uint32_t mode)
+{
+    if (fails(call::open))
         return -1;
-    // The umask narrows a new file's mode; the caller asked for exactly this one.
-    if (created && ::fchmod(fd, host_mode) != 0) {
-        ::close(fd);
-        ::unlink(path);
-        return -1;
+    if (!path)
+        return failure(EINVAL);
+    const auto host_mode = static_cast<mode_t>(mode & 07777);
+    const int fd = open_retrying(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, host_mode);
+    if (fd != -1)
+        return give_created_mode(fd, host_mode, path);
+    if (errno != EEXIST)
+        return failure(errno);
+    // The name is taken.  Only a link that leads nowhere names a file still to make;
+    // an open with creation makes it, following the link under the system's rules.
+    struct stat st {};
+    if (::lstat(path, &st) != 0)
+        return failure(errno);
+    if (!S_ISLNK(st.st_mode) || ::stat(path, &st) == 0)
+        return failure(EEXIST);
+    if (errno != ENOENT)
+        return failure(errno);
+    // Missing a moment ago, so this open creates it, unless another creator came in
+    // between (the host cannot tell that one apart).
+    const int linked = open_retrying(path, O_WRONLY | O_CREAT | O_CLOEXEC, host_mode);
+    if (linked == -1)
+        return failure(errno);
+    return give_created_mode(linked, host_mode, nullptr);
+}
+
+char *ax_file_resolve(const char *path)
+{
+    if (fails(call::resolve))
+        return nullptr;
+    if (!path) {
+        (void)failure(EINVAL);
+        return nullptr;
     }
-    return fd;
+    // An O_PATH open walks the path as any open does, links and their rules
+    // included, and needs no permission to read the file.
+    const int fd = open_retrying(path, O_PATH | O_CLOEXEC, 0);
+    if (fd == -1) {
+        (void)failure(errno);
+        return nullptr;
+    }
+    std::string name;
+    const bool named = path_of_descriptor(fd, path, &name);
+    const int error = errno;
+    ::close(fd);
+    if (!named) {
+        (void)failure(error);
+        return nullptr;
+    }
+    auto *block = static_cast<char *>(ax_malloc(static_cast<uint32_t>(name.size() + 1)));
+    if (!block) {
+        (void)failure(ENOMEM);
+        return nullptr;
+    }
+    std::memcpy(block, name.c_str(), name.size() + 1);
+    return block;
 }
 
 // A size beyond 32 bits, or one that cannot be told, is given as 0xFFFFFFFF: a
@@ -121,11 +245,13 @@ uint32_t ax_file_size(int32_t handle)
 int32_t ax_file_read(int32_t handle, void *dst, uint32_t count)
 {
     const outcome how = host_faults::enter(call::read);
-    if (how == outcome::fail || count > INT32_MAX || (!dst && count))
-        return -1;
+    if (how == outcome::fail)
+        return failure(0);
+    if (count > INT32_MAX || (!dst && count))
+        return failure(EINVAL);
     if (how == outcome::shorten) {
         if (count == 0)
-            return -1;
+            return failure(0);
         --count;
     }
 
@@ -135,7 +261,7 @@ int32_t ax_file_read(int32_t handle, void *dst, uint32_t count)
         if (n == -1 && errno == EINTR)
             continue;
         if (n < 0)
-            return -1;
+            return failure(errno);
         if (n == 0)
             break;
         done += static_cast<uint32_t>(n);
@@ -145,8 +271,10 @@ int32_t ax_file_read(int32_t handle, void *dst, uint32_t count)
 
 int32_t ax_file_write(int32_t handle, const void *src, uint32_t count)
 {
-    if (fails(call::write) || count > INT32_MAX || (!src && count))
+    if (fails(call::write))
         return -1;
+    if (count > INT32_MAX || (!src && count))
+        return failure(EINVAL);
     const host_faults::write_allowance allowed = host_faults::allow_write(count);
 
     uint32_t done = 0;
@@ -155,11 +283,13 @@ int32_t ax_file_write(int32_t handle, const void *src, uint32_t count)
             ::write(handle, static_cast<const char *>(src) + done, allowed.bytes - done);
         if (n == -1 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return -1;
+        if (n < 0)
+            return failure(errno);
+        if (n == 0)
+            return failure(EIO);
         done += static_cast<uint32_t>(n);
     }
-    return allowed.cut ? -1 : static_cast<int32_t>(done);
+    return allowed.cut ? failure(0) : static_cast<int32_t>(done);
 }
 
 // The handle is released even when the close fails, as close(2) releases it.
@@ -167,14 +297,16 @@ int32_t ax_file_close(int32_t handle)
 {
     const bool failed = fails(call::close);
     const bool closed = ::close(handle) == 0;
-    return failed || !closed ? -1 : 0;
+    if (!closed && !failed)
+        return failure(errno);
+    return failed ? -1 : 0;
 }
 
 int32_t ax_file_sync(int32_t handle)
 {
     if (fails(call::sync))
         return -1;
-    return ::fsync(handle) == 0 ? 0 : -1;
+    return ::fsync(handle) == 0 ? 0 : failure(errno);
 }
 
 // The permission bits, or 0 when they cannot be told.
@@ -186,17 +318,49 @@ uint32_t ax_file_mode(int32_t handle)
     return static_cast<uint32_t>(st.st_mode & 07777);
 }
 
+int32_t ax_file_owner(int32_t handle, uint32_t *owner, uint32_t *group)
+{
+    if (fails(call::owner))
+        return -1;
+    struct stat st {};
+    if (!owner || !group)
+        return failure(EINVAL);
+    if (::fstat(handle, &st) != 0)
+        return failure(errno);
+    *owner = st.st_uid;
+    *group = st.st_gid;
+    return 0;
+}
+
+// Already the file's owner and group: nothing to ask of the system, which would
+// refuse a user the change of a group it is not in even to the same group.
+int32_t ax_file_set_owner(int32_t handle, uint32_t owner, uint32_t group)
+{
+    if (fails(call::set_owner))
+        return -1;
+    struct stat st {};
+    if (::fstat(handle, &st) != 0)
+        return -1;
+    if (st.st_uid == owner && st.st_gid == group)
+        return 0;
+    return ::fchown(handle, owner, group) == 0 ? 0 : -1;
+}
+
 int32_t ax_file_rename(const char *from, const char *to)
 {
-    if (fails(call::rename) || !from || !to)
+    if (fails(call::rename))
         return -1;
-    return ::rename(from, to) == 0 ? 0 : -1;
+    if (!from || !to)
+        return failure(EINVAL);
+    return ::rename(from, to) == 0 ? 0 : failure(errno);
 }
 
 int32_t ax_file_sync_dir(const char *path)
 {
-    if (fails(call::sync_dir) || !path)
+    if (fails(call::sync_dir))
         return -1;
+    if (!path)
+        return failure(EINVAL);
     const std::string file = path;
     const size_t slash = file.rfind('/');
     const std::string dir = slash == std::string::npos ? "."
@@ -205,10 +369,11 @@ int32_t ax_file_sync_dir(const char *path)
 
     const int fd = open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd == -1)
-        return -1;
+        return failure(errno);
     const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
     ::close(fd);
-    return synced ? 0 : -1;
+    return synced ? 0 : failure(error);
 }
 
 int32_t ax_file_unlink(const char *path)

@@ -1,0 +1,21 @@
+// The exported writes, telling also whether the configuration file took the value.
+#pragma once
+
+#include <cstdint>
+
+#include "registry/cfg_item.h"
+#include "vuzarad/scfg.h"
+
+struct write_outcome {
+    uint32_t status;     // what the exported operation gives
+    const cfg_item *item; // the item written, when the value was stored
+    // Null when the value is in the file (or was not stored); otherwise it is kept
+    // in memory only, and this says why: the words of the warning that follow the
+    // file's path ("cannot be rewritten") when `about_file`, else a reason of its own.
+    const char *kept_in_memory;
+    bool about_file = false;
+};
+
+// scfg_write and ax_device_config_tlv_set, with their messages and statuses.
+[[nodiscard]] write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *buf);
+[[nodiscard]] write_outcome tlv_set_telling(const ax_device_config_tlv_t *tlv);

@@ -1,0 +1,18 @@
+// The writes of the tool's commands.  A value stored but not in the file is lost
+// when the tool exits, so that is no success.
+#pragma once
+
+#include <cstdint>
+
+#include "access/write.h"
+#include "vuzarad/scfg.h"
+
+// ax_scfg_write(0, ...) and ax_device_config_tlv_set(0, ...), telling also whether
+// the configuration file took the value.
+[[nodiscard]] write_outcome write_item(const char *key, int32_t len, const void *bytes);
+[[nodiscard]] write_outcome tlv_set_item(const ax_device_config_tlv_t *tlv);
+
+// The exit status of a write: exit_for its status, or exit_kept_in_memory after
+// one line that says why (whatever the voice: the value is gone at exit) when the
+// value was stored but the file was not rewritten.
+int write_exit(const write_outcome &outcome);
