@@ -7,7 +7,7 @@
 #include "vuzarad/scfg.h"
 
 struct write_outcome {
-    uint32_t status;     // what the exported operation gives
+    uint32_t status;      // what the exported operation gives
     const cfg_item *item; // the item written, when the value was stored
     // Null when the value is in the file (or was not stored); otherwise it is kept
     // in memory only, and this says why: the words of the warning that follow the

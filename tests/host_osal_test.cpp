@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/host/faults.h"
+#include "platform/host/file_errors.h"
 #include "platform/kernel_api.h"
 
 namespace {
@@ -235,6 +236,78 @@ TEST_F(HostOsal, ReplacementCalls)
     EXPECT_EQ(ax_file_close(-1), -1);
 }
 
+// Creation makes only a missing file, through a link that dangles too; resolution
+// gives the file a name ends at, and nothing for a name with no file behind it.
+TEST_F(HostOsal, CreationAndResolutionFollowLinks)
+{
+    namespace fs = std::filesystem;
+    umask_scope mask(077);
+    fs::create_directory(path("sub"));
+    put(path("sub/there"), "x");
+    fs::create_symlink("sub/there", path("to_there"));
+    fs::create_symlink("sub/later", path("to_later"));
+    fs::create_symlink("loop", path("loop"));
+    const auto resolved = [](const std::string &name) {
+        char *block = ax_file_resolve(name.c_str());
+        const std::string text = block ? block : "(none)";
+        kfree(block);
+        return text;
+    };
+    const std::string real_dir = fs::canonical(dir_).string();
+
+    EXPECT_EQ(resolved(path("to_there")), real_dir + "/sub/there");
+    EXPECT_EQ(resolved(path("sub/../to_there")), real_dir + "/sub/there");
+    EXPECT_EQ(resolved(path("to_later")), "(none)");
+    EXPECT_EQ(resolved(path("loop")), "(none)");
+    EXPECT_EQ(host_file_errors::latest(), ELOOP);
+
+    struct create_case {
+        const char *name;
+        bool created;
+        int error;
+    };
+    for (const create_case &c :
+         {create_case{"new", true, 0}, create_case{"to_later", true, 0},
+          create_case{"sub/there", false, EEXIST}, create_case{"to_there", false, EEXIST},
+          create_case{"loop", false, ELOOP}, create_case{"none/new", false, ENOENT}}) {
+        SCOPED_TRACE(c.name);
+        host_file_errors::clear();
+        const int32_t h = ax_file_create(path(c.name).c_str(), 0664);
+        EXPECT_EQ(h != -1, c.created);
+        EXPECT_EQ(host_file_errors::latest(), c.error);
+        if (h != -1) {
+            EXPECT_EQ(ax_file_close(h), 0);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(path("to_later")));
+    EXPECT_EQ(mode_of(path("sub/later")), 0664u);
+    EXPECT_EQ(mode_of(path("new")), 0664u);
+    EXPECT_EQ(content(path("sub/there")), "x");
+}
+
+// The error behind the latest failure, for the tool's reasons: removals and owner
+// changes, which their callers expect to fail at times, leave it; an armed fault
+// has no system error.
+TEST_F(HostOsal, TheLatestFailuresErrorIsKept)
+{
+    host_file_errors::clear();
+    EXPECT_EQ(ax_file_open(path("none").c_str(), AX_O_RDONLY, 0), -1);
+    EXPECT_EQ(host_file_errors::latest(), ENOENT);
+    EXPECT_EQ(ax_file_unlink(path("sub").c_str()), -1);
+    put(path("f"), "");
+    const int32_t h = ax_file_open(path("f").c_str(), AX_O_RDONLY, 0);
+    ASSERT_NE(h, -1);
+    host_faults::fail_nth(call::set_owner, 1);
+    EXPECT_EQ(ax_file_set_owner(h, 0, 0), -1);
+    EXPECT_EQ(host_file_errors::latest(), ENOENT);
+    EXPECT_EQ(ax_file_write(h, "x", 1), -1); // opened for reading only
+    EXPECT_EQ(host_file_errors::latest(), EBADF);
+    host_faults::fail_nth(call::sync, 1);
+    EXPECT_EQ(ax_file_sync(h), -1);
+    EXPECT_EQ(host_file_errors::latest(), 0);
+    EXPECT_EQ(ax_file_close(h), 0);
+}
+
 // Each kind of file call fails when armed, and only that call.
 TEST_F(HostOsal, InjectedFileFaults)
 {
@@ -252,6 +325,14 @@ TEST_F(HostOsal, InjectedFileFaults)
         {call::rename, [&] { return ax_file_rename(file.c_str(), other.c_str()); }},
         {call::sync_dir, [&] { return ax_file_sync_dir(file.c_str()); }},
         {call::unlink, [&] { return ax_file_unlink(file.c_str()); }},
+        {call::open, [&] { return ax_file_create(other.c_str(), 0600); }},
+        {call::resolve, [&] { return ax_file_resolve(file.c_str()) ? 0 : -1; }},
+        {call::owner,
+         [&] {
+             uint32_t owner = 0, group = 0;
+             return ax_file_owner(h, &owner, &group);
+         }},
+        {call::set_owner, [&] { return ax_file_set_owner(h, 0, 0); }},
     };
     for (const fault_case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));

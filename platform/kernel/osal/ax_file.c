@@ -14,6 +14,7 @@
 #include <linux/limits.h>
 #include <linux/mount.h>
 #include <linux/stat.h>
+#include <linux/uidgid.h>
 
 /* The layer's open flags in the kernel's values, or -1 for a flag it does not know. */
 static int ax_open_flags(uint32_t flags)
@@ -77,6 +78,34 @@ int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
     return handle;
 }
 EXPORT_SYMBOL(ax_file_open);
+
+/*
+ * An open with creation, as the definition's create-on-open does: a dangling
+ * link is followed and the file it names is made, under the kernel's rules for
+ * following links.  Only a file this open created is kept open.
+ */
+int32_t ax_file_create(const char *path, uint32_t mode)
+{
+    umode_t kmode = mode & S_IALLUGO;
+    struct file *file;
+    int32_t handle;
+
+    if (!path)
+        return -1;
+    file = filp_open(path, O_WRONLY | O_CREAT | O_LARGEFILE, kmode);
+    if (IS_ERR(file))
+        return -1;
+    if (!(file->f_mode & FMODE_CREATED)) {
+        filp_close(file, NULL);
+        return -1;
+    }
+    ax_set_created_mode(file, kmode);
+    handle = ax_file_handle_add(file);
+    if (handle == -1)
+        filp_close(file, NULL);
+    return handle;
+}
+EXPORT_SYMBOL(ax_file_create);
 
 uint32_t ax_file_size(int32_t handle)
 {
@@ -159,3 +188,46 @@ uint32_t ax_file_mode(int32_t handle)
     return file_inode(slot->file)->i_mode & S_IALLUGO;
 }
 EXPORT_SYMBOL(ax_file_mode);
+
+/* Owner and group as numbers of the initial namespace, as the board's tools see them. */
+int32_t ax_file_owner(int32_t handle, uint32_t *owner, uint32_t *group)
+{
+    struct ax_file_slot *slot = ax_file_handle_get(handle);
+    struct inode *inode;
+
+    if (!slot || !owner || !group)
+        return -1;
+    inode = file_inode(slot->file);
+    *owner = from_kuid(&init_user_ns, inode->i_uid);
+    *group = from_kgid(&init_user_ns, inode->i_gid);
+    return 0;
+}
+EXPORT_SYMBOL(ax_file_owner);
+
+/*
+ * As chown(2) on the open file, with the caller's privilege: a writer that may
+ * not give the file away keeps it as its own.
+ */
+int32_t ax_file_set_owner(int32_t handle, uint32_t owner, uint32_t group)
+{
+    struct ax_file_slot *slot = ax_file_handle_get(handle);
+    kuid_t uid = make_kuid(&init_user_ns, owner);
+    kgid_t gid = make_kgid(&init_user_ns, group);
+    struct iattr attr = {};
+    struct inode *inode;
+    int err;
+
+    if (!slot || !uid_valid(uid) || !gid_valid(gid))
+        return -1;
+    inode = file_inode(slot->file);
+    if (uid_eq(inode->i_uid, uid) && gid_eq(inode->i_gid, gid))
+        return 0;
+    attr.ia_valid = ATTR_UID | ATTR_GID;
+    attr.ia_uid = uid;
+    attr.ia_gid = gid;
+    inode_lock(inode);
+    err = notify_change(file_mnt_user_ns(slot->file), slot->file->f_path.dentry, &attr, NULL);
+    inode_unlock(inode);
+    return err == 0 ? 0 : -1;
+}
+EXPORT_SYMBOL(ax_file_set_owner);

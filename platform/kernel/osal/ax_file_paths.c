@@ -1,7 +1,8 @@
 /*
- * The path operations that replacing a file safely needs: rename over an
- * existing file in one step, flush a directory, remove a file.  Each takes the
- * directory of a path and the name within it, as the system calls do.
+ * The path operations that replacing a file safely needs: the file a path names
+ * once its links are followed, rename over an existing file in one step, flush a
+ * directory, remove a file.  The last three take the directory of a path and the
+ * name within it, as the system calls do.
  */
 #include "platform/ax_osal.h"
 
@@ -47,6 +48,30 @@ static int ax_split(const char *path, struct ax_split_path *split)
     }
     return 0;
 }
+
+/*
+ * The kernel's own path walk, following every link as an open does (its rules on
+ * following links included), then the path of what it reached, as seen from the
+ * caller's root.  A file removed meanwhile has no path to give.
+ */
+char *ax_file_resolve(const char *path)
+{
+    struct path found;
+    char *buffer, *name, *copy = NULL;
+
+    if (!path || !*path || kern_path(path, LOOKUP_FOLLOW, &found))
+        return NULL;
+    buffer = kmalloc(PATH_MAX, GFP_KERNEL);
+    if (buffer && !d_unlinked(found.dentry)) {
+        name = d_path(&found, buffer, PATH_MAX);
+        if (!IS_ERR(name))
+            copy = kstrdup(name, GFP_KERNEL);
+    }
+    kfree(buffer);
+    path_put(&found);
+    return copy;
+}
+EXPORT_SYMBOL(ax_file_resolve);
 
 static int ax_rename(const char *from, const char *to)
 {
