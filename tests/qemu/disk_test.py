@@ -1,0 +1,541 @@
+#!/usr/bin/env python3
+"""The disk boots: the configuration file on an ext4 image on a virtio disk.
+
+  disk_test.py cases ...        writes through a link, on a full and a read-only
+                                file system, through a link the kernel refuses
+  disk_test.py cuts COUNT ...   COUNT power cuts during writes, the disk behind
+                                nbdkit's cache filter (a volatile write cache that
+                                reaches the image only on a flush), then as many
+                                cuts with a disk that ignores flushes, which must
+                                damage files (the control)
+
+The guest side is tests/qemu/disk-init and the writer module tests/qemu/writer.
+Every check prints one line; the exit status is 1 when any failed.
+"""
+import argparse
+import base64
+import os
+import random
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The file the boots start from: the writer's four alternating items, and an item
+# it never writes.
+START_FILE = (
+    b"# board configuration\n"
+    b"INT CFG_ID_BATTERY_BACKUP = 0x1;\n"
+    b"INT CFG_ID_BOARD_INFO_BIT = 0x3;\n"
+    b"CHAR CFG_ID_DATAPATH_MODE = 0x3;\n"
+    b"INT CFG_ID_CUSTOMER_BIT = 0x2004;\n"
+    b"INT CFG_ID_DOWNSTREAM_PE_ID = 0x7;\n"
+)
+
+
+class Checks:
+    def __init__(self):
+        self.failed = 0
+        self.passed = 0
+
+    def check(self, ok, what, detail=""):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print(f"FAIL {what}" + (f": {detail}" if detail else ""))
+        return ok
+
+
+def writer_items():
+    """The writer's item lists, read from its source: one definition for both."""
+    with open(os.path.join(HERE, "writer", "scfg_writer.c")) as f:
+        source = f.read()
+
+    def array(name):
+        body = re.search(name + r"\[\d+\] = \{(.*?)\};", source, re.S).group(1)
+        return re.findall(r'"([A-Z0-9_]+)"', body)
+
+    return array("core_items"), array("fresh_items")
+
+
+CORE, FRESH = writer_items()
+
+
+def planned_write(boot, n):
+    item = CORE[n % 4] if n % 4 < 3 else FRESH[(boot * 7 + n // 4) % len(FRESH)]
+    return item, boot * 1000000 + n + 1
+
+
+def make_image(path, files, links, size_mb=16):
+    """An ext4 image made by mke2fs from a folder: no root privileges needed."""
+    staging = path + ".d"
+    shutil.rmtree(staging, ignore_errors=True)
+    os.makedirs(staging)
+    for name, data in files.items():
+        full = os.path.join(staging, name)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as f:
+            f.write(data)
+        os.chmod(full, 0o664)
+    for name, target in links.items():
+        os.symlink(target, os.path.join(staging, name))
+    if os.path.exists(path):
+        os.unlink(path)
+    subprocess.run(["mke2fs", "-q", "-F", "-t", "ext4", "-d", staging, path, f"{size_mb}M"],
+                   check=True, env=dict(os.environ, E2FSPROGS_FAKE_TIME="1700000000"))
+    shutil.rmtree(staging)
+
+
+def fsck_clean(image, work):
+    """Replays the journal of a copy as a mount would, then checks it read-only:
+    the exit status and the checker's report."""
+    copy = os.path.join(work, "fsck.img")
+    shutil.copyfile(image, copy)
+    subprocess.run(["e2fsck", "-E", "journal_only", "-y", copy], capture_output=True)
+    r = subprocess.run(["e2fsck", "-f", "-n", copy], capture_output=True, text=True)
+    os.unlink(copy)
+    return r.returncode, (r.stdout + r.stderr).strip()
+
+
+class Machine:
+    def __init__(self, args):
+        self.args = args
+
+    def command(self, drive, mode, boot):
+        a = self.args
+        return ([a.qemu] + a.machine.split() +
+                ["-nographic", "-no-reboot", "-kernel", a.kernel, "-initrd", a.initrd,
+                 "-drive", f"{drive},format=raw,if=none,id=config",
+                 "-device", f"{a.disk_device},drive=config",
+                 "-append", f"console={a.console} loglevel=8 printk.time=0 panic=-1 "
+                 f"vuzarad.disk={mode} vuzarad.boot={boot}"])
+
+    def boot(self, drive, mode, boot=0, log=None):
+        """A boot that powers off by itself: its console lines."""
+        try:
+            r = subprocess.run(self.command(drive, mode, boot), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+            output = r.stdout
+        except subprocess.TimeoutExpired as e:
+            output = (e.stdout or b"") + b"\n(the boot did not end within 300 s)\n"
+        text = output.decode("utf-8", "replace")
+        if log:
+            with open(log, "w") as f:
+                f.write(text)
+        return text.splitlines()
+
+
+def disk_lines(lines, prefix="disk: "):
+    return [l[len(prefix):].rstrip("\r") for l in lines if l.startswith(prefix)]
+
+
+def field(lines, name):
+    for l in lines:
+        if l.startswith(name + " "):
+            return l[len(name) + 1:]
+    return None
+
+
+def file_bytes(shown):
+    """The bytes of a 'disk: NAME BASE64 MODE UID GID' line, or None for 'none'."""
+    if shown is None or shown == "none":
+        return None, None
+    parts = shown.split(" ")
+    return base64.b64decode(parts[0]) if len(parts) > 3 else b"", " ".join(parts[-3:])
+
+
+# --- The cases boot ----------------------------------------------------------
+
+def run_cases(args, checks):
+    machine = Machine(args)
+    image = os.path.join(args.work, "cases.img")
+    make_image(image, {"flash/scfg.txt": START_FILE}, {"scfg.txt": "flash/scfg.txt"})
+    lines = machine.boot(f"file={image}", "cases", log=os.path.join(args.work, "cases.log"))
+    raw = [l.rstrip("\r") for l in lines]
+    out = disk_lines(raw)
+    if not checks.check("done" in out, "cases: the guest finished", "; ".join(raw[-20:])):
+        return
+
+    def section(start, end):
+        """The console lines between two 'disk:' markers, kernel messages included."""
+        i = next(i for i, l in enumerate(raw) if l.startswith("disk: " + start))
+        j = next(j for j in range(i + 1, len(raw)) if raw[j].startswith("disk: " + end))
+        return raw[i + 1:j]
+
+    def kept(lines):
+        return [l for l in lines if "is kept in memory only" in l]
+
+    # The expected file: the host tool's rewrite of the same file.
+    expected = os.path.join(args.work, "expected.txt")
+    with open(expected, "wb") as f:
+        f.write(START_FILE)
+    subprocess.run([args.tool, f"scfg_file={expected}", "write", "BATTERY_BACKUP", "05000000"],
+                   check=True, capture_output=True)
+    with open(expected, "rb") as f:
+        linked = f.read()
+    # Through the link: the file it names is rewritten, the link stays.
+    checks.check(field(out, "link") == "flash/scfg.txt", "cases: the link as made",
+                 field(out, "link"))
+    checks.check(field(out, "link-after") == "flash/scfg.txt", "cases: the link stays",
+                 field(out, "link-after"))
+    target, attrs = file_bytes(field(out, "target"))
+    checks.check(target == linked, "cases: the link's target holds the new line", repr(target))
+    checks.check(attrs == "664 1234 4321", "cases: the target keeps mode, owner and group",
+                 attrs)
+    checks.check(field(out, "config") == "flash lost+found scfg.txt ",
+                 "cases: nothing new beside the link", field(out, "config"))
+    checks.check(field(out, "flash") == "scfg.txt ", "cases: no temporary file beside the target",
+                 field(out, "flash"))
+    write = [l for l in section("link ", "link-after") if "scfg-writer: write" in l]
+    checks.check(write == ["scfg-writer: write BATTERY_BACKUP 5 => 0, reads 0 5"],
+                 "cases: the write through the link", repr(write))
+
+    # Full and read-only: SCFG_OK, the value in memory, the old file whole and
+    # loadable, the reason in the warning, no temporary file.
+    checks.check(field(out, "full") == "0", "cases: the file system is full", field(out, "full"))
+    checks.check(field(out, "readonly") == "ro", "cases: the file system is read-only",
+                 field(out, "readonly"))
+    for name, value, marker, next_marker, after in (
+            ("full", 6, "full ", "full-target", "readonly"),
+            ("ro", 7, "readonly", "ro-target", "protected")):
+        lines_ = section(marker, next_marker)
+        write = [l for l in lines_ if "scfg-writer: write" in l]
+        checks.check(write == [f"scfg-writer: write BATTERY_BACKUP {value} => 0, reads 0 {value}"],
+                     f"cases: {name}: SCFG_OK and the value in memory", repr(write))
+        checks.check(kept(lines_) == ["ax-scfg: /config/scfg.txt cannot be rewritten; "
+                                      "CFG_ID_BATTERY_BACKUP is kept in memory only"],
+                     f"cases: {name}: the warning names the reason", repr(kept(lines_)))
+        target, _ = file_bytes(field(out, f"{name}-target"))
+        checks.check(target == linked, f"cases: {name}: the old file is intact", repr(target))
+        checks.check(field(out, f"{name}-flash") == "scfg.txt ",
+                     f"cases: {name}: no temporary file is left", field(out, f"{name}-flash"))
+        reload = section(f"{name}-flash", after)
+        reads = [l for l in reload if "scfg-writer: read" in l]
+        checks.check(reads == ["scfg-writer: read BATTERY_BACKUP => 0 5"],
+                     f"cases: {name}: the old file loads", repr(reads))
+        refused = [l for l in reload if re.search(r"parse failed|Unknown cfg|load .* failed", l)]
+        checks.check(not refused, f"cases: {name}: no line refused at the load", repr(refused))
+
+    # A link the kernel refuses to follow: nothing is written through it.
+    checks.check(field(out, "protected") == "1 refused",
+                 "cases: the kernel refuses the other user's link", field(out, "protected"))
+    lines_ = section("protected ", "protected-target")
+    checks.check(kept(lines_) == ["ax-scfg: /config/shared/scfg.txt cannot be read; "
+                                  "CFG_ID_BATTERY_BACKUP is kept in memory only"],
+                 "cases: the store refuses it too", repr(kept(lines_)))
+    target, _ = file_bytes(field(out, "protected-target"))
+    checks.check(target == linked, "cases: the refused link's target is unchanged", repr(target))
+    checks.check(field(out, "shared") == "scfg.txt ", "cases: nothing created beside the link",
+                 field(out, "shared"))
+
+    status, report = fsck_clean(image, args.work)
+    checks.check(status == 0, "cases: e2fsck finds the file system clean", report)
+
+
+# --- Power cuts --------------------------------------------------------------
+
+PHASES = ["idle", "reading", "create and unlink", "writing", "flush of the temporary file",
+          "rename", "folder flush"]
+
+
+def phase_at_cut(lines):
+    """The step of the write that the last console lines before the cut show."""
+    phase = "idle"
+    unlinked = False
+    for l in lines:
+        if l.startswith("scfg-writer: start "):
+            phase, unlinked = "reading", False
+        elif l.startswith("scfg-writer: done "):
+            phase = "idle"
+        elif l.startswith("scfg-writer: @ "):
+            call = l.split()[-1]
+            if call == "ax_file_close":
+                continue
+            if call in ("ax_file_unlink", "ax_file_create", "ax_file_set_owner") or (
+                    call == "ax_file_open" and unlinked):
+                phase = "create and unlink"
+                unlinked = unlinked or call == "ax_file_unlink"
+            elif call == "ax_file_write":
+                phase = "writing"
+            elif call == "ax_file_sync":
+                phase = "flush of the temporary file"
+            elif call == "ax_file_rename":
+                phase = "rename"
+            elif call == "ax_file_sync_dir":
+                phase = "folder flush"
+            elif phase != "idle":
+                phase = "reading"
+    return phase
+
+
+class NbdDisk:
+    """nbdkit serving the image through its cache filter on a Unix socket."""
+
+    def __init__(self, image, cache, work, boot):
+        # A socket of its own for every boot: a client of an earlier one could
+        # otherwise reconnect to this disk.
+        self.sock = os.path.join(work, f"nbd{boot}.sock")
+        if os.path.exists(self.sock):
+            os.unlink(self.sock)
+        env = dict(os.environ, TMPDIR=work)
+        self.proc = subprocess.Popen(
+            ["nbdkit"] + (["-v"] if os.environ.get("NBDKIT_VERBOSE") else []) + ["--foreground", "--unix", self.sock, "--filter=cache", "file", image,
+             f"cache={cache}"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(work, "nbdkit.log"), "a"), env=env)
+        LIVE.append(self.proc)
+        for _ in range(100):
+            if os.path.exists(self.sock):
+                try:
+                    s = socket.socket(socket.AF_UNIX)
+                    s.connect(self.sock)
+                    s.close()
+                    return
+                except OSError:
+                    pass
+            time.sleep(0.05)
+        raise RuntimeError("nbdkit did not start")
+
+    def drive(self):
+        return f"file=nbd+unix:///?socket={self.sock}"
+
+    def kill(self):
+        self.proc.kill()
+        self.proc.wait()
+        LIVE.remove(self.proc)
+        os.unlink(self.sock)
+
+    def stop(self):
+        """A clean end: the cache is written to the image."""
+        self.proc.send_signal(signal.SIGTERM)
+        self.proc.wait()
+        LIVE.remove(self.proc)
+        if os.path.exists(self.sock):
+            os.unlink(self.sock)
+
+
+# The calls that an aimed cut waits for, in turn: the steps of a write where a cut
+# is most telling, then a random moment.
+AIMS = ["ax_file_rename", "ax_file_sync_dir", "ax_file_sync", None]
+LIVE = []  # processes to end should this script be stopped
+
+
+def cut_boot(machine, disk, boot, rng, window, aim, log):
+    """Boots in cut mode and cuts the power: at a random moment up to `window`
+    seconds after the writer announced its first write, or, when `aim` names a
+    call of the file layer, as soon as the console shows that call of a write a
+    few writes in.  The console lines up to the cut, and whether the writer ran."""
+    proc = subprocess.Popen(machine.command(disk.drive(), "cut", boot), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    LIVE.append(proc)
+    lines = []
+    started = threading.Event()
+    aimed = threading.Event()
+    writes_first = rng.randint(2, 20)
+
+    def reader():
+        done = 0
+        for raw in proc.stdout:
+            line = raw.decode("utf-8", "replace").rstrip("\r\n")
+            lines.append(line)
+            if line.startswith("scfg-writer: start 0 "):
+                started.set()
+            elif line.startswith("scfg-writer: done "):
+                done += 1
+            elif aim and done >= writes_first and line == "scfg-writer: @ " + aim:
+                aimed.set()
+
+    thread = threading.Thread(target=reader, daemon=True)
+    thread.start()
+    if started.wait(240):
+        if aim:
+            aimed.wait(60)
+            time.sleep(rng.uniform(0, 0.002))
+        else:
+            time.sleep(rng.uniform(0, window))
+    elif proc.poll() is None:
+        lines.append("(the writer did not start within 240 s)")
+    # The cut: the machine and its disk's volatile cache go at once.
+    proc.kill()
+    disk.kill()
+    proc.wait()
+    LIVE.remove(proc)
+    thread.join(5)
+    with open(log, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return lines, started.is_set()
+
+
+def dump_values(tool, data, work):
+    """Every item's value as the host tool loads the file, or None when the file is
+    missing."""
+    if data is None:
+        return None
+    path = os.path.join(work, "dump.txt")
+    with open(path, "wb") as f:
+        f.write(data)
+    r = subprocess.run([tool, f"scfg_file={path}", "dump"], capture_output=True, text=True)
+    values = {}
+    for line in r.stdout.splitlines():
+        m = re.match(r"\S+\s+CFG_ID_(\S+)\s+= (.*);$", line)
+        if m:
+            values[m.group(1)] = m.group(2)
+    return values
+
+
+def int_text(value):
+    return "0x%08x" % value
+
+
+def run_cuts(args, checks, count, cache, label):
+    """`count` cuts with the cache filter in mode `cache`: per-cut results."""
+    machine = Machine(args)
+    work = os.path.join(args.work, label)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    image = os.path.join(work, "config.img")
+    make_image(image, {"scfg.txt": START_FILE}, {})
+    rng = random.Random(args.seed)
+    results = []
+    previous = None  # (values before the loop, planned writes, done count, start count, phase)
+    for boot in range(count + 1):
+        disk = NbdDisk(image, cache, work, boot)
+        log = os.path.join(work, f"boot{boot}.log")
+        if boot < count:
+            aim = AIMS[boot % len(AIMS)] if args.aimed else None
+            lines, started = cut_boot(machine, disk, boot, rng, args.window, aim, log)
+        else:
+            lines = machine.boot(disk.drive(), "check", boot, log)
+            disk.stop()
+            started = True
+        out = disk_lines(lines)
+        data, _ = file_bytes(field(out, "file"))
+        leftover, _ = file_bytes(field(out, "leftover"))
+        values = dump_values(args.tool, data, work)
+        load = lines[next((i for i, l in enumerate(lines) if l.startswith("disk: leftover")), 0):]
+        load = load[:next((i for i, l in enumerate(load) if l.startswith("disk: loop")), len(load))]
+        refused = [l for l in load if re.search(r"parse failed|Unknown cfg|load .* failed", l)]
+        if previous is not None:
+            before, boot_before, done, starts, phase = previous
+            # The file must hold the values after writes 0..j-1 of the cut boot, for one
+            # j from the writes that returned to those begun (and one the console may
+            # not have shown).
+            damaged = True
+            if values is not None:
+                for j in range(done, starts + 2):
+                    expected = dict(before)
+                    for n in range(j):
+                        item, v = planned_write(boot_before, n)
+                        expected[item] = int_text(v)
+                    if expected == values:
+                        damaged = False
+                        break
+            results.append({"phase": phase, "damaged": damaged or bool(refused),
+                            "leftover": leftover is not None,
+                            "complete_leftover": leftover is not None and
+                            dump_values(args.tool, leftover, work) is not None and
+                            leftover.endswith(b"\n") and b"CFG_ID_" in leftover,
+                            "missing": values is None, "refused": len(refused)})
+            status, report = fsck_clean(image, work) if boot < count else (0, "")
+            results[-1]["fsck"] = status
+            if status != 0:
+                results[-1]["fsck_report"] = report
+        if boot < count:
+            if not checks.check(started, f"{label}: boot {boot} started its writes",
+                                "; ".join(lines[-15:])):
+                return results
+            done = sum(1 for l in lines if l.startswith("scfg-writer: done "))
+            starts = sum(1 for l in lines if l.startswith("scfg-writer: start "))
+            # The leftover of the previous cut is replaced by this boot's first write.
+            if done and leftover is not None:
+                checks.check("scfg-writer: leftover 0" in lines,
+                             f"{label}: boot {boot}: the first write replaced the leftover")
+            previous = (values or {}, boot, done, starts, phase_at_cut(lines))
+        else:
+            checks.check("done" in out, f"{label}: the last check boot finished",
+                         "; ".join(lines[-15:]))
+            status, report = fsck_clean(image, work)
+            checks.check(status == 0, f"{label}: e2fsck after the last boot", report)
+    return results
+
+
+def summary(label, results):
+    """Prints the figures of a run of cuts: the damaged files and the steps hit."""
+    phases = {p: 0 for p in PHASES}
+    for r in results:
+        phases[r["phase"]] += 1
+    damaged = sum(r["damaged"] for r in results)
+    hit = ", ".join(f"{p} {n}" for p, n in phases.items() if n)
+    print(f"{label}: {len(results)} cuts, {damaged} damaged files; the cuts hit: {hit}")
+    print(f"{label}: a leftover scfg.txt.tmp after {sum(r['leftover'] for r in results)} cuts "
+          f"({sum(r['complete_leftover'] for r in results)} complete), the file missing after "
+          f"{sum(r['missing'] for r in results)}, {sum(r['refused'] for r in results)} lines "
+          f"refused at the next load, e2fsck not clean after "
+          f"{sum(r['fsck'] != 0 for r in results)}")
+    return damaged, f"{len(results)} cuts, {damaged} damaged ({hit})"
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("what", choices=["cases", "cuts"])
+    p.add_argument("count", nargs="?", type=int, default=4)
+    p.add_argument("--control", type=int, default=2,
+                   help="cuts with the disk that ignores flushes")
+    p.add_argument("--qemu", required=True)
+    p.add_argument("--machine", required=True)
+    p.add_argument("--console", required=True)
+    p.add_argument("--disk-device", required=True)
+    p.add_argument("--kernel", required=True)
+    p.add_argument("--initrd", required=True)
+    p.add_argument("--tool", required=True)
+    p.add_argument("--work", required=True)
+    p.add_argument("--seed", type=int, default=None)
+    p.add_argument("--window", type=float, default=1.0,
+                   help="the cut comes at a random moment this many seconds after the "
+                   "first write began")
+    p.add_argument("--aimed", action="store_true",
+                   help="cut at the rename, the folder flush and the file flush of a write "
+                   "in turn, and every fourth cut at a random moment")
+    args = p.parse_args()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        return run(args)
+    finally:
+        for proc in LIVE:
+            proc.kill()
+
+
+def run(args):
+    os.makedirs(args.work, exist_ok=True)
+    checks = Checks()
+    start = time.time()
+    figures = ""
+    if args.what == "cases":
+        run_cases(args, checks)
+    else:
+        results = run_cuts(args, checks, args.count, "writeback", "writeback")
+        damaged, figures = summary("power cuts (volatile write cache)", results)
+        checks.check(damaged == 0, "power cuts: no file damaged",
+                     "; ".join(f"{r['phase']}" for r in results if r["damaged"]))
+        checks.check(all(r["fsck"] == 0 for r in results),
+                     "power cuts: e2fsck clean after every journal replay",
+                     "; ".join(r.get("fsck_report", "") for r in results if r["fsck"]))
+        if args.control:
+            results = run_cuts(args, checks, args.control, "unsafe", "unsafe")
+            damaged, _ = summary("control cuts (flushes ignored)", results)
+            checks.check(damaged > 0, "control: a disk that ignores flushes damages files")
+            figures += f", control {damaged} of {len(results)} damaged"
+        figures += "; "
+    print(f"disk-test {args.what}: {figures}{checks.passed} checks passed, {checks.failed} "
+          f"failed; {time.time() - start:.0f} s")
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
