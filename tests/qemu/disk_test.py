@@ -204,7 +204,7 @@ def run_cases(args, checks):
                  field(out, "readonly"))
     for name, value, marker, next_marker, after in (
             ("full", 6, "full ", "full-target", "readonly"),
-            ("ro", 7, "readonly", "ro-target", "protected")):
+            ("ro", 7, "readonly", "ro-target", "ro-reloaded")):
         lines_ = section(marker, next_marker)
         write = [l for l in lines_ if "scfg-writer: write" in l]
         checks.check(write == [f"scfg-writer: write BATTERY_BACKUP {value} => 0, reads 0 {value}"],
@@ -222,6 +222,26 @@ def run_cases(args, checks):
                      f"cases: {name}: the old file loads", repr(reads))
         refused = [l for l in reload if re.search(r"parse failed|Unknown cfg|load .* failed", l)]
         checks.check(not refused, f"cases: {name}: no line refused at the load", repr(refused))
+
+    # A dangling link: the file it names is created with the line alone, owner only.
+    lines_ = section("ro-reloaded", "dangling-after")
+    checks.check(not kept(lines_), "cases: a write through a dangling link is saved",
+                 repr(kept(lines_)))
+    checks.check(field(out, "dangling-after") == "flash/new.txt", "cases: the dangling link stays",
+                 field(out, "dangling-after"))
+    target, attrs = file_bytes(field(out, "dangling-target"))
+    checks.check(target is not None and target.endswith(b" = 0x00000009;\n") and
+                 target.count(b"\n") == 1, "cases: the file it names holds the line alone",
+                 repr(target))
+    checks.check(attrs is not None and attrs.startswith("600 "),
+                 "cases: the new file is owner-only", attrs)
+    # A loop: no file behind it, nothing written, nothing created.
+    lines_ = section("dangling-target", "loop-after")
+    checks.check(kept(lines_) == ["ax-scfg: /config/loop.txt cannot be read; "
+                                  "CFG_ID_BATTERY_BACKUP is kept in memory only"],
+                 "cases: a link loop cannot be read", repr(kept(lines_)))
+    checks.check(field(out, "loop-config") == "dangling.txt flash loop.txt lost+found scfg.txt ",
+                 "cases: nothing created beside the loop", field(out, "loop-config"))
 
     # A link the kernel refuses to follow: nothing is written through it.
     checks.check(field(out, "protected") == "1 refused",
