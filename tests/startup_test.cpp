@@ -142,10 +142,12 @@ TEST_F(Startup, OddPropertyValues)
         (lines{"<6>SCFG initialize start.", "<6>Open file failed",
                "<6>load /config/scfg.txt failed", "<7>No such configure item:compatible",
                "<7>No such configure item:Name", "<4>ax-scfg: value of API_VERSION parse failed",
-               "<4>ax-scfg: value of MIRROR_VLAN parse failed", "<6>SCFG initialize done."}));
+               "<4>ax-scfg: value of MIRROR_VLAN parse failed",
+               "<4>ax-scfg: value of BATTERY_BACKUP parse failed", "<6>SCFG initialize done."}));
     EXPECT_EQ(value_of("API_VERSION"), "\x01\x07");
     EXPECT_EQ(value_of("HW_VERSION"), std::string("\x01\x02\0\0", 4));
     EXPECT_EQ(value_of("MIRROR_VLAN"), std::string("\xe2\x07\0\0", 4));
+    EXPECT_EQ(value_of("BATTERY_BACKUP"), std::string("\x01\0\0\0", 4));
     EXPECT_EQ(value_of("MODEL_NAME"), std::string("ab") + std::string(14, '\0'));
     EXPECT_EQ(value_of("ETH_INTF1_NAME"), std::string("lan 1") + std::string(11, '\0'));
 }
