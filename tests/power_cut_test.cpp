@@ -16,10 +16,14 @@ using test_support::value_of;
 
 class PowerCut : public test_support::started_store {
 protected:
+    // How a write is stopped: by a power cut, which leaves the disk as it is, or by
+    // a failed call, after which the rewrite cleans up.
+    enum class stop { power_cut, failed_call, failed_line_buffer };
+
     // Writes DATAPATH_MODE 7 over `old` (none: no file) under `fault`, then checks
-    // the file and the next start-up.
+    // the file, the warning and the next start-up.
     template <typename Fault>
-    void check(const std::string *old, const std::string &next, Fault fault)
+    void check(const std::string *old, const std::string &next, stop how, Fault fault)
     {
         start(old);
         const long live = host_faults::live_allocations();
@@ -33,8 +37,24 @@ protected:
         const bool is_new = exists && now == next;
         if (old)
             EXPECT_TRUE(is_new || now == *old) << testing::PrintToString(now);
-        else // no file before: none, an empty one (the same to a start-up), or the new one
+        else if (how == stop::power_cut) // the empty file made before the power went stays
             EXPECT_TRUE(is_new || now.empty()) << testing::PrintToString(now);
+        else // a failed new file is removed again: missing, as it was
+            EXPECT_TRUE(is_new || !exists) << testing::PrintToString(now);
+
+        // A value that did not reach the file is reported, except when the rewrite
+        // got no line buffer, which it does not report.
+        const std::vector<std::string> logged = test_support::log_lines();
+        const bool warned =
+            !logged.empty() && logged.back().starts_with("<4>ax-scfg: " + path_) &&
+            logged.back().ends_with("; CFG_ID_DATAPATH_MODE is kept in memory only");
+        EXPECT_EQ(warned, !is_new && how != stop::failed_line_buffer)
+            << testing::PrintToString(logged);
+
+        // A failed call leaves no temporary file behind; a power cut may.
+        if (how != stop::power_cut) {
+            EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+        }
 
         start_again();
         EXPECT_EQ(value_of("DATAPATH_MODE"), is_new ? "\x07" : old ? "\x03" : "\x01");
@@ -66,7 +86,8 @@ TEST_F(PowerCut, AfterEveryByte)
 {
     for (uint64_t cut = 0; cut <= new_content.size(); ++cut) {
         SCOPED_TRACE(cut);
-        check(&old_content, new_content, [cut] { host_faults::power_cut_after(cut); });
+        check(&old_content, new_content, stop::power_cut,
+              [cut] { host_faults::power_cut_after(cut); });
     }
 }
 
@@ -75,7 +96,7 @@ TEST_F(PowerCut, AfterEveryByteOfANewFile)
     const std::string line = datapath_line + "\n";
     for (uint64_t cut = 0; cut <= line.size(); ++cut) {
         SCOPED_TRACE(cut);
-        check(nullptr, line, [cut] { host_faults::power_cut_after(cut); });
+        check(nullptr, line, stop::power_cut, [cut] { host_faults::power_cut_after(cut); });
     }
 }
 
@@ -91,7 +112,10 @@ TEST_F(PowerCut, AtEveryCall)
             for (unsigned n = 1; n <= calls; ++n) {
                 SCOPED_TRACE(testing::Message() << (old ? "file" : "no file") << " call "
                                                 << static_cast<int>(c) << " #" << n);
-                check(old, next, [c, n] { host_faults::fail_nth(c, n); });
+                // The line buffer is the write's first allocation.
+                const stop how =
+                    c == call::allocation && n == 1 ? stop::failed_line_buffer : stop::failed_call;
+                check(old, next, how, [c, n] { host_faults::fail_nth(c, n); });
             }
         }
     }
