@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "tests/support/started_store.h"
 #include "vuzarad/scfg.h"
@@ -79,14 +80,40 @@ TEST_F(Write, ALongerAreaGivesOnlyTheItemsLength)
     EXPECT_EQ(value_of("DMA_LSO_ACE_TEST"), std::string(1, '\0'));
 }
 
-TEST_F(Write, UpdateTraceButNoInconsistencyReport)
+// A write goes through the same reports as any change of a value: the update trace
+// with the bit of value 1, the inconsistency report with the bit of value 8 (which
+// start-up clears, so only a level set later has it).
+TEST_F(Write, ReportsFollowTheDebugLevel)
 {
-    debug_level = 9;
-    start_again();
-    const uint8_t nine = 9;
-    ASSERT_EQ(scfg_write(0, "DATAPATH_MODE", 1, &nine), SCFG_OK);
-    EXPECT_EQ(log_lines(), lines{"update: CFG_ID_DATAPATH_MODE = 0x09 "});
+    struct row {
+        int level;
+        lines logged;
+    } rows[] = {
+        {0, {}},
+        {2, {}},
+        {1, {"update: CFG_ID_DATAPATH_MODE = 0x09 "}},
+        {8, {"<7>DATAPATH_MODE is inconsistent"}},
+        {9, {"<7>DATAPATH_MODE is inconsistent", "update: CFG_ID_DATAPATH_MODE = 0x09 "}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.level);
+        start(content_);
+        debug_level = r.level;
+        const uint8_t nine = 9;
+        ASSERT_EQ(scfg_write(0, "DATAPATH_MODE", 1, &nine), SCFG_OK);
+        EXPECT_EQ(log_lines(), r.logged);
+        debug_level = 0;
+    }
 }
+
+// The record is only read: the operation takes it as const, so no write through it
+// compiles.
+template <typename Result, typename Id, typename Record>
+constexpr bool takes_a_const_record(Result (*)(Id, Record *))
+{
+    return std::is_const_v<Record>;
+}
+static_assert(takes_a_const_record(&ax_device_config_tlv_set));
 
 TEST_F(Write, TlvSet)
 {
@@ -111,7 +138,6 @@ TEST_F(Write, TlvSet)
     tlv->value[0] = 7;
     EXPECT_EQ(ax_device_config_tlv_set(0, tlv), SCFG_OK);
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
-    EXPECT_EQ(tlv->len, 1u);
 
     tlv->type = 580;
     tlv->len = 4;
