@@ -49,11 +49,18 @@ TEST_F(Access, ReadLengthCases)
 
 TEST_F(Access, FloodingDomainIsReadWhole)
 {
-    uint8_t area[32];
-    ASSERT_EQ(scfg_read(0, "FLOODING_DOMAIN_1", 32, area), SCFG_OK);
-    uint32_t first = area[0] | area[1] << 8 | area[2] << 16 | uint32_t(area[3]) << 24;
-    EXPECT_EQ(first, 3u);
-    EXPECT_EQ(std::memcmp(area, lookup_config_item_by_id("22")->value, 32), 0);
+    // Its default: the words 3, 4, 5, 6, 0x10, 7, 0xFF, 0xFF, little-endian.
+    const std::string words("\x03\0\0\0\x04\0\0\0\x05\0\0\0\x06\0\0\0"
+                            "\x10\0\0\0\x07\0\0\0\xff\0\0\0\xff\0\0\0",
+                            32);
+    for (const char *key : {"FLOODING_DOMAIN_1", "22"}) {
+        SCOPED_TRACE(key);
+        char area[33];
+        std::memset(area, 0xEE, sizeof(area));
+        ASSERT_EQ(scfg_read(0, key, 32, area), SCFG_OK);
+        EXPECT_EQ(std::string(area, 32), words);
+        EXPECT_EQ(area[32], '\xEE');
+    }
 }
 
 TEST_F(Access, MissingArgumentsAreReported)
@@ -184,7 +191,7 @@ TEST_F(Access, UpdateFillsAndCutsToTheItemLength)
     for (const row &r : rows) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(scfg_update(r.key, r.text), SCFG_OK);
-        EXPECT_EQ(value_of(r.key), std::string(r.stored.data(), value_of(r.key).size()));
+        EXPECT_EQ(value_of(r.key), r.stored);
     }
     EXPECT_TRUE(log_lines().empty());
 }
