@@ -50,6 +50,15 @@ void scfg_value_unlock(unsigned long state);
 // sleep.
 void scfg_might_sleep(void);
 
+// --- Host builds only: the fault kit's point inside a read.  While the flag is set,
+// a read calls the hook between its copy of a value and its check that no store
+// overlapped the copy, so a test can run a store exactly there.  The board's build
+// has neither, and its reads no such test.
+#ifdef SCFG_HOST_READ_HOOK
+extern int scfg_read_copy_hook_armed;
+void scfg_read_copy_hook(void);
+#endif
+
 // --- Device tree, as the kernel's OF layer gives it.  Nodes are counted
 // references: every node obtained is dropped with scfg_of_node_put, and
 // of_find_node_by_name drops the reference of the node it starts from.

@@ -76,6 +76,10 @@ void scfg_value_snapshot(const cfg_item *item, void *dst)
             continue;
         copy_out(out, item->value, item->length);
         fence_after_copy_out();
+#ifdef SCFG_HOST_READ_HOOK
+        if (__atomic_load_n(&scfg_read_copy_hook_armed, __ATOMIC_RELAXED))
+            scfg_read_copy_hook();
+#endif
         if (__atomic_load_n(&publish_sequence, __ATOMIC_RELAXED) == before)
             return;
     }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "registry/value_copy.h"
 #include "tests/support/started_store.h"
 #include "vuzarad/scfg.h"
 
@@ -86,6 +87,33 @@ TEST_F(Concurrency, ReadsNeverSeeTornValues)
     start_again();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(value_of(items[i]), held[i]) << items[i];
+}
+
+// A store that lands between a read's copy and its check makes the read copy again:
+// it gives the stored value, never the one the store replaced.  Both read paths.
+TEST_F(Concurrency, AReadThatAStoreOverlapsIsRetried)
+{
+    start("# board\n");
+    const cfg_item *mac = lookup_config_item_by_id("MAC_ADDRESS");
+    const uint8_t stored[6] = {0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf5};
+    for (bool by_record : {false, true}) {
+        SCOPED_TRACE(by_record ? "TLV" : "by name");
+        start_again();
+        bool copied_again = false;
+        host_faults::during_nth_read_copy(1, [&] { scfg_value_publish(mac, stored); });
+        host_faults::during_nth_read_copy(2, [&] { copied_again = true; });
+        alignas(4) uint8_t record[8 + 64] = {};
+        auto *tlv = reinterpret_cast<ax_device_config_tlv_t *>(record);
+        tlv->type = scfg_item_id(mac);
+        if (by_record)
+            ASSERT_EQ(ax_device_config_tlv_get(0, tlv), SCFG_OK);
+        else
+            ASSERT_EQ(scfg_read(0, "MAC_ADDRESS", 6, tlv->value), SCFG_OK);
+        host_faults::reset();
+        EXPECT_TRUE(copied_again);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(tlv->value), 6),
+                  std::string(reinterpret_cast<const char *>(stored), 6));
+    }
 }
 
 } // namespace

@@ -173,6 +173,24 @@ TEST_F(RewriteFile, LinesLongerThanTheLineBufferAreScannedAndKept)
     host_faults::reset();
 }
 
+// Another writer creates the file after the write found none: the write's exclusive
+// creation fails, and that writer's file stays as it made it.
+TEST_F(RewriteFile, AFileThatAppearsAfterTheReadIsLeftToItsWriter)
+{
+    start(nullptr);
+    const std::string theirs = battery + "\n";
+    // The first open is the read, which finds no file; the second creates it.
+    host_faults::before_nth(host_faults::call::open, 2,
+                            [&] { test_support::write_file(path_, theirs); });
+    ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+    EXPECT_EQ(file(), theirs);
+    EXPECT_EQ(log_lines(),
+              (lines{"<6>Open file failed",
+                     "<4>ax-scfg: " + path_ +
+                         " cannot be read; CFG_ID_DATAPATH_MODE is kept in memory only"}));
+    EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
+}
+
 TEST_F(RewriteFile, NoLineBufferLeavesTheFileAndSaysTheValueIsInMemoryOnly)
 {
     const std::string content = battery + "\n";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/fault_points.h"
+#include "platform/kernel_api.h"
 
 namespace host_faults {
 namespace {
@@ -35,6 +36,12 @@ bool needs_power(call c)
     }
 }
 
+// An action due at a call number.
+struct due_action {
+    unsigned number;
+    std::function<void()> action;
+};
+
 // Armed faults, under state_mutex.  Call numbers are absolute: the count of calls
 // of that kind since the last reset that the failing call will have.
 struct armed_faults {
@@ -44,9 +51,12 @@ struct armed_faults {
     bool cut_pending = false;
     uint64_t bytes_to_cut = 0;
     bool power_off = false;
+    std::vector<due_action> before[kind_count];
+    std::vector<due_action> in_read_copy;
 };
 
 std::atomic<unsigned> call_counts[kind_count];
+std::atomic<unsigned> read_copies{0};
 std::atomic<unsigned long> blocks_made{0};
 std::atomic<long> blocks_live{0};
 
@@ -63,6 +73,31 @@ bool take(std::vector<unsigned> &numbers, unsigned number)
         return false;
     numbers.erase(found);
     return true;
+}
+
+// Takes the action due at `number` out of `actions`, under state_mutex.
+std::function<void()> take_due(std::vector<due_action> &actions, unsigned number)
+{
+    for (auto it = actions.begin(); it != actions.end(); ++it)
+        if (it->number == number) {
+            std::function<void()> action = std::move(it->action);
+            actions.erase(it);
+            return action;
+        }
+    return {};
+}
+
+// Runs the action due at `number`, if any, without the lock: it may make calls of
+// its own.
+void run_due(std::vector<due_action> &actions, unsigned number)
+{
+    std::function<void()> action;
+    {
+        const std::lock_guard<std::mutex> hold(state_mutex);
+        action = take_due(actions, number);
+    }
+    if (action)
+        action();
 }
 
 } // namespace
@@ -100,13 +135,33 @@ void power_cut_after(uint64_t bytes)
     anything_armed = true;
 }
 
+void before_nth(call c, unsigned n, std::function<void()> action)
+{
+    if (n == 0)
+        return;
+    const std::lock_guard<std::mutex> hold(state_mutex);
+    armed.before[index_of(c)].push_back({call_counts[index_of(c)].load() + n, std::move(action)});
+    anything_armed = true;
+}
+
+void during_nth_read_copy(unsigned n, std::function<void()> action)
+{
+    if (n == 0)
+        return;
+    const std::lock_guard<std::mutex> hold(state_mutex);
+    armed.in_read_copy.push_back({read_copies.load() + n, std::move(action)});
+    __atomic_store_n(&scfg_read_copy_hook_armed, 1, __ATOMIC_RELAXED);
+}
+
 void reset()
 {
     const std::lock_guard<std::mutex> hold(state_mutex);
     armed = armed_faults{};
     anything_armed = false;
+    __atomic_store_n(&scfg_read_copy_hook_armed, 0, __ATOMIC_RELAXED);
     for (std::atomic<unsigned> &count : call_counts)
         count = 0;
+    read_copies = 0;
     blocks_made = 0;
 }
 
@@ -131,6 +186,7 @@ outcome enter(call c)
     if (!anything_armed.load())
         return outcome::proceed;
 
+    run_due(armed.before[index_of(c)], number);
     const std::lock_guard<std::mutex> hold(state_mutex);
     const bool fails_nth = take(armed.fail_at[index_of(c)], number);
     if ((armed.power_off && needs_power(c)) || armed.fail_every[index_of(c)] || fails_nth)
@@ -170,3 +226,14 @@ void note_released()
 }
 
 } // namespace host_faults
+
+// Counted only while an action is armed; copies are too frequent to count always.
+extern "C" {
+int scfg_read_copy_hook_armed = 0;
+
+void scfg_read_copy_hook(void)
+{
+    using namespace host_faults;
+    run_due(armed.in_read_copy, ++read_copies);
+}
+}

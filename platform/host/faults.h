@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace host_faults {
 
@@ -44,6 +45,16 @@ void short_read(unsigned n);
 // nothing); from then on every open, write, sync, close, rename, sync_dir,
 // unlink, resolve and set_owner fails until reset().  A write of 0 bytes never reaches a cut.
 void power_cut_after(uint64_t bytes);
+
+// Runs `action` once, in the calling thread and with no fault lock held, just before
+// the n-th call of kind `c` from now (1-based); the call then goes on as armed.  A
+// test can so change a file between two operations of a rewrite.
+void before_nth(call c, unsigned n, std::function<void()> action);
+
+// Runs `action` once in the n-th copy of an item's value that a read makes from now
+// (1-based), after the copy and before the read checks that no store overlapped it.
+// A store there makes that read retry.
+void during_nth_read_copy(unsigned n, std::function<void()> action);
 
 // Clears every armed fault, the power cut and every counter except
 // live_allocations().
