@@ -35,6 +35,8 @@ TEST_F(Concurrency, ReadsNeverSeeTornValues)
     const uint32_t lengths[] = {6, 64, 64};
     std::atomic<bool> stop{false};
     std::atomic<long> torn{0}, reads{0};
+    std::atomic<int> readers_running{4};
+    std::atomic<int> rounds_with_reads{0};
 
     // Every value in play is uniform, the first ones included.
     for (const char *item : items) {
@@ -45,15 +47,26 @@ TEST_F(Concurrency, ReadsNeverSeeTornValues)
     std::vector<std::thread> threads;
     for (int w = 0; w < 3; ++w)
         threads.emplace_back([&, w] {
-            for (int round = 1; round <= 20; ++round)
+            for (int round = 1; round <= 20; ++round) {
+                const long seen = reads.load();
                 for (int i = 0; i < 3; ++i) {
                     uint8_t bytes[64];
                     std::memset(bytes, (w * 64 + round) & 0xff, sizeof(bytes));
                     EXPECT_EQ(scfg_write(0, items[i], 64, bytes), SCFG_OK);
                 }
+                // The next round waits for a read, so reads and writes interleave.
+                while (reads.load() == seen && readers_running.load() > 0)
+                    std::this_thread::yield();
+                rounds_with_reads += reads.load() != seen;
+            }
         });
     for (int r = 0; r < 4; ++r)
         threads.emplace_back([&, r] {
+            // Counted down however the reader ends, so no writer waits for it in vain.
+            struct leaving {
+                std::atomic<int> &running;
+                ~leaving() { --running; }
+            } counted{readers_running};
             alignas(4) uint8_t record[8 + 64];
             auto *tlv = reinterpret_cast<ax_device_config_tlv_t *>(record);
             while (!stop.load()) {
@@ -79,6 +92,7 @@ TEST_F(Concurrency, ReadsNeverSeeTornValues)
         threads[t].join();
     host_log::set_record(true);
 
+    EXPECT_EQ(rounds_with_reads.load(), 3 * 20);
     EXPECT_EQ(torn.load(), 0) << "of " << reads.load() << " reads";
     std::string held[3];
     for (int i = 0; i < 3; ++i)

@@ -426,7 +426,10 @@ TEST_F(HostOsal, AMutexExcludesASecondHolderWhileTheFirstSleeps)
         threads.emplace_back([&] {
             for (int i = 0; i < 5; ++i) {
                 ax_mutex_lock(mutex);
-                most = std::max(most.load(), ++inside);
+                const int now = ++inside;
+                // Raised only ever, even when another thread raises it meanwhile.
+                for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);)
+                    ;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 --inside;
                 ax_mutex_unlock(mutex);
