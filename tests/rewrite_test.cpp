@@ -24,6 +24,7 @@ const std::string battery = "INT CFG_ID_BATTERY_BACKUP = 0x2;";
 struct rewrite_case {
     std::string before;
     std::string after;
+    std::string reloaded = "\x07"; // DATAPATH_MODE at the next start-up
 };
 
 void PrintTo(const rewrite_case &c, std::ostream *os)
@@ -41,12 +42,10 @@ TEST_P(Rewrite, WritesTheFileByteForByte)
     ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
     EXPECT_EQ(file(), c.after);
     EXPECT_TRUE(log_lines().empty());
-    // Whatever the file held, the next start-up gives the written value, except where
-    // a later line sets the item again.
+    // The next start-up gives the written value, except where a later line sets the
+    // item again.
     start_again();
-    if (c.before.find("= 5;") == std::string::npos) {
-        EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
-    }
+    EXPECT_EQ(value_of("DATAPATH_MODE"), c.reloaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         rewrite_case{"CHAR CFG_ID_DATAPATH_MODE = 3; CHAR CFG_ID_BATTERY_BACKUP = 4;\n",
                      datapath_line + " CHAR CFG_ID_BATTERY_BACKUP = 4;\n"},
         rewrite_case{"CHAR CFG_ID_DATAPATH_MODE = 3;\nCHAR CFG_ID_DATAPATH_MODE = 5;\n",
-                     L + "CHAR CFG_ID_DATAPATH_MODE = 5;\n"},
+                     L + "CHAR CFG_ID_DATAPATH_MODE = 5;\n", "\x05"},
         rewrite_case{"CHAR DATAPATH_MODE = 0x3;\n", "CHAR DATAPATH_MODE = 0x3;\n" + L},
         rewrite_case{"CHAR 4 = 0x3;\n", "CHAR 4 = 0x3;\n" + L},
         rewrite_case{"CHAR cfg_id_datapath_mode = 3;\n", "CHAR cfg_id_datapath_mode = 3;\n" + L},
