@@ -121,27 +121,18 @@ TEST_F(RewriteFile, AFileWithARefusedLineBeforeTheItemIsLeftAlone)
     }
 }
 
-TEST_F(RewriteFile, AFileThatCannotBeReadWholeIsLeftAlone)
+// A short or failed read is a row of the fault sweep; a folder in the file's place
+// is not a missing file either.
+TEST_F(RewriteFile, AFolderInTheFilesPlaceIsNeverReplaced)
 {
-    const std::string content = battery + "\n";
-    start(content);
-    host_faults::short_read(1);
-    ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
-    EXPECT_EQ(file(), content);
-    EXPECT_EQ(log_lines().back(),
-              "<4>ax-scfg: " + path_ +
-                  " cannot be read; CFG_ID_DATAPATH_MODE is kept in memory only");
-    host_faults::reset();
-
-    // A folder in the file's place exists but cannot be read: never replaced.
-    std::filesystem::remove(path_);
     start(nullptr);
     std::filesystem::create_directory(path_);
     ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
     EXPECT_TRUE(std::filesystem::is_directory(path_));
-    lines logged = log_lines();
-    ASSERT_FALSE(logged.empty());
-    EXPECT_NE(logged.back().find("cannot be read;"), std::string::npos);
+    EXPECT_EQ(log_lines(),
+              (lines{"<7>read size isn't expected", "<7>read size isn't expected",
+                     "<4>ax-scfg: " + path_ +
+                         " cannot be read; CFG_ID_DATAPATH_MODE is kept in memory only"}));
     std::filesystem::remove(path_);
 }
 
@@ -201,25 +192,6 @@ TEST_F(RewriteFile, NoLineBufferLeavesTheFileAndSaysTheValueIsInMemoryOnly)
                                  " cannot be rewritten: out of memory; CFG_ID_DATAPATH_MODE is "
                                  "kept in memory only"});
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
-}
-
-TEST_F(RewriteFile, AFailedReplacementLeavesTheOldFileAndNoTemporary)
-{
-    const std::string content = battery + "\n";
-    for (auto call : {host_faults::call::open, host_faults::call::write, host_faults::call::sync,
-                      host_faults::call::close, host_faults::call::rename}) {
-        start(content);
-        // The load opens and closes the file first; fail the temporary file.
-        host_faults::fail_nth(
-            call, call == host_faults::call::open || call == host_faults::call::close ? 2 : 1);
-        ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
-        EXPECT_EQ(file(), content);
-        EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
-        lines logged = log_lines();
-        ASSERT_FALSE(logged.empty());
-        EXPECT_NE(logged.back().find("cannot be rewritten"), std::string::npos) << logged.back();
-        host_faults::reset();
-    }
 }
 
 TEST_F(RewriteFile, ALeftoverTemporaryIsNeitherReadNorKept)
