@@ -6,8 +6,11 @@ configuration file after each phase, the module information and the leak
 checks.  This script checks that the kernel did not complain, that nothing was
 left allocated or open, and that the store behaved on the board exactly as the
 host tool does for the same file, device tree and calls: the same messages with
-the same levels in the same order (pointer values aside), the same results and
-the same bytes in the file.
+the same levels in the same order (pointer values aside, their form not), the
+same results and the same bytes in the file.  Where the scenario itself knows
+the answer (the device-tree stage of every start-up, the values the concurrent
+writers of phase 3 leave), the board is also checked against that answer, so a
+fault that the board and the host share does not pass.
 
 The client module prints every call that the host tool can make as that tool's
 command ("$ read MAC_ADDRESS 64 => 0 001122334455"); each is replayed with the
@@ -26,10 +29,35 @@ from pathlib import Path
 
 BOARD_PATH = "/config/scfg.txt"
 # The loads of the store and their debug_level (init passes the same).  The host
-# file follows the board's through the replayed calls; the concurrent writers of
-# phase 3 are not replayed: the host reads their items from the board's file.
-PHASES = (("phase1", 9, True), ("phase2", 10, True), ("phase3", 0, False))
+# file follows the board's through the replayed calls.
+PHASES = (("phase1", 9), ("phase2", 10), ("phase3", 0))
 STARTUP_DONE = "SCFG initialize done."
+FILE_STAGE_END = (6, "load /config/scfg.txt failed")
+# What the device-tree stage of tests/qemu/ax-scfg.dtsi prints after the file
+# stage, in property order; None is a trace line, printed without a level, which
+# comes only while debug_level has the update bit (1).
+DEVICE_TREE_STAGE = (
+    (None, "update: CFG_ID_DATAPATH_MODE = 0x09 "),
+    (None, "update: CFG_ID_MAC_ADDRESS = 00:11:22:33:44:55 "),
+    (None, "update: CFG_ID_BATTERY_BACKUP = 0x00000012 "),
+    (7, "No such configure item:NOPE"),
+    (4, "ax-scfg: value of API_VERSION parse failed"),
+    (7, "No such configure item:Name"),
+    (4, "ax-scfg: value of DOWNSTREAM_PE_ID parse failed"),
+    (None, "update: CFG_ID_DATAPATH_MODE = 0x0a "),
+)
+# Phase 3's writers (tests/qemu/client): writer n writes its item WRITES_EACH
+# times, value (n + 1) << 8 | k at its k-th write; the last one stays.
+WRITER_KEYS = ("DOWNSTREAM_PORT_ID", "DPOE_DEFAULT_DENY_RULE", "EPON_ENCRYPTION_MODE",
+               "CUSTOMER_BIT")
+WRITES_EACH = 8
+
+
+def writer_value(n, k):
+    return ((n + 1) << 8 | k).to_bytes(4, "little").hex()
+
+
+PHASE3_LAST_VALUES = tuple((key, writer_value(n, WRITES_EACH)) for n, key in enumerate(WRITER_KEYS))
 EXIT_MESSAGE = (6, "scfg_module exit.")
 CLIENT = "scfg-client: "
 MARKER = "scfg-test: "
@@ -49,7 +77,10 @@ KERNEL_TROUBLE = re.compile(
 )
 EXPORTS = sorted(["scfg_read", "ax_scfg_read", "ax_device_config_tlv_get",
                   "scfg_write", "ax_scfg_write", "ax_device_config_tlv_set"])
-POINTERS = re.compile(r"\b(scfg_id|buf)\[[^\]]*\]")
+POINTERS = re.compile(r"\b(scfg_id|buf)\[([^\]]*)\]")
+# A missing reference: zeros from the kernel's %p, "(nil)" from the C library's,
+# "null" in the expected logs.
+NULL_POINTER = re.compile(r"0+|\(nil\)|\(null\)|null")
 # The commands that init runs with the tool on the board, on the file as it came.
 BOARD_TOOL_RUNS = (("check", ["check", BOARD_PATH]), ("dump", [f"scfg_file={BOARD_PATH}", "dump"]))
 # Items whose value the debugfs view shows as "<hidden>".
@@ -68,17 +99,18 @@ class Checks:
             self.failures.append(what + (("\n" + detail) if detail else ""))
         return ok
 
-    def same_records(self, what, got, want):
+    def same_records(self, what, got, want, against="host"):
         if got == want:
             self.passed += 1
             return True
-        lines = [f"{what}: the kernel log differs from the host's"]
+        lines = [f"{what}: the kernel log differs from the {against}'s"]
         for i in range(max(len(got), len(want))):
             g = show(got[i]) if i < len(got) else "(nothing)"
             w = show(want[i]) if i < len(want) else "(nothing)"
-            lines.append(f"  {'  ' if g == w else '!='} board {g}")
+            width = max(len("board"), len(against))
+            lines.append(f"  {'  ' if g == w else '!='} {'board':{width}} {g}")
             if g != w:
-                lines.append(f"     host  {w}")
+                lines.append(f"     {against:{width}} {w}")
         self.failures.append("\n".join(lines))
         return False
 
@@ -88,7 +120,11 @@ def show(record):
 
 
 def normalise(text):
-    return POINTERS.sub(r"\1[*]", text)
+    """Pointer values differ between the board and the host, their form does not:
+    a message that prints the wrong reference shows "null" for "ptr"."""
+    return POINTERS.sub(
+        lambda m: f"{m.group(1)}[{'null' if NULL_POINTER.fullmatch(m.group(2)) else 'ptr'}]",
+        text)
 
 
 def parse_serial(text):
@@ -181,7 +217,8 @@ def check_client(checks, phase, debug_level, records, host, kernel_only):
             chunk = []
             while kernel_only and not chunk[-1:] == [record]:
                 chunk.append(kernel_only.pop(0))
-            checks.same_records(f"{phase}: {call}", pending + [record], chunk)
+            checks.same_records(f"{phase}: {call}", pending + [record], chunk,
+                                against="expected log")
         pending = []
     checks.expect(False, f"{phase}: the client did not finish",
                   "\n".join(show(r) for r in pending))
@@ -235,6 +272,27 @@ def check_board_tool(checks, args, sections, values):
                                 for w, b, h in zip(what, board, host) if b != h))
 
 
+def check_device_tree_stage(checks, phase, debug_level, startup, default_level):
+    """The board's start-up after the file stage, against the fixed answer."""
+    traced = debug_level & ~8 & 1
+    want = [(default_level if level is None else level, text)
+            for level, text in DEVICE_TREE_STAGE if level is not None or traced]
+    got = startup[startup.index(FILE_STAGE_END) + 1:-1] if FILE_STAGE_END in startup else []
+    checks.same_records(f"{phase}: the device-tree stage", got, want, against="fixture")
+
+
+def check_last_values(checks, records):
+    """Phase 3's reads give each writer's last value, whatever the interleaving."""
+    for key, value in PHASE3_LAST_VALUES:
+        line = f"{CLIENT}$ read {key} 4 => 0 {value}"
+        checks.expect((6, line) in records, f"phase3: no '{line}'",
+                      "\n".join(show(r) for r in records))
+
+
+def file_of(sections, phase):
+    return base64.b64decode("".join(sections.get(f"{phase} file", [])))
+
+
 def compare_with_host(checks, args, sections, segments, default_level):
     """Every load of the store, call by call, and the file after each."""
     host = HostTool(args.tool, args.dtb, args.work, args.config, default_level)
@@ -242,18 +300,31 @@ def compare_with_host(checks, args, sections, segments, default_level):
     kernel_only = [(int(m.group(1)) & 7, normalise(m.group(2)))
                    for m in (re.match(r"<(\d+)>(.*)$", line) for line in expected) if m]
 
-    for phase, debug_level, writes_replayed in PHASES:
+    for phase, debug_level in PHASES:
         _, load_records = host.run(debug_level, ["load"])
         startup, _ = host.startup_and_rest(load_records, f"{phase} load", checks)
-        checks.same_records(f"{phase}: start-up", segments.get(f"{phase} load", []), startup)
-        board_file = base64.b64decode("".join(sections.get(f"{phase} file", [])))
-        if not writes_replayed:
-            host.file.write_bytes(board_file)
-        check_client(checks, phase, debug_level, segments.get(f"{phase} client", []),
-                     host, kernel_only)
+        board_startup = segments.get(f"{phase} load", [])
+        checks.same_records(f"{phase}: start-up", board_startup, startup)
+        check_device_tree_stage(checks, phase, debug_level, board_startup, default_level)
+        client = segments.get(f"{phase} client", [])
+        if phase == "phase3":
+            # The writers are not replayed one by one; the host writes each item's
+            # last value, so the host's file is its own result to compare with.
+            for key, value in PHASE3_LAST_VALUES:
+                out, _ = host.run(0, ["write", key, value])
+                checks.expect(out == "0", f"phase3: the host tool's write {key} {value} gave '{out}'")
+            check_last_values(checks, client)
+        check_client(checks, phase, debug_level, client, host, kernel_only)
         check_store_views(checks, phase, debug_level, host, sections, segments)
         checks.same_records(f"{phase}: shutdown", segments.get(f"{phase} unload", []),
                             [EXIT_MESSAGE])
+        board_file = file_of(sections, phase)
+        if phase == "phase2":
+            # Reads and loads never write: the file is the one phase 1 left.
+            checks.expect(board_file == file_of(sections, "phase1"),
+                          "phase2: the reads changed the configuration file",
+                          board_file.decode("latin-1"))
+            continue
         host_file = host.file.read_bytes()
         checks.expect(board_file == host_file,
                       f"{phase}: the board's configuration file differs from the host's",
