@@ -152,6 +152,16 @@ TEST_F(Startup, OddPropertyValues)
     EXPECT_EQ(value_of("ETH_INTF1_NAME"), std::string("lan 1") + std::string(11, '\0'));
 }
 
+TEST_F(Startup, TheOptionsNodeIsSearchedFromTheScfgNodeOn)
+{
+    EXPECT_EQ(start("startup_options_elsewhere"),
+              (lines{"<6>SCFG initialize start.", "<6>Open file failed",
+                     "<6>load /config/scfg.txt failed", "<6>SCFG initialize done."}));
+    EXPECT_EQ(value_of("DATAPATH_MODE"), "\x0b");
+    EXPECT_EQ(value_of("BATTERY_BACKUP"), std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(value_of("WAN_PORT_ID"), "\x07");
+}
+
 TEST_F(Startup, NodesThatGiveNoOverrides)
 {
     for (const char *dtb : {"startup_incompatible", "startup_no_options", "startup_empty_options",
