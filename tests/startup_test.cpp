@@ -154,12 +154,23 @@ TEST_F(Startup, OddPropertyValues)
 
 TEST_F(Startup, TheOptionsNodeIsSearchedFromTheScfgNodeOn)
 {
-    EXPECT_EQ(start("startup_options_elsewhere"),
-              (lines{"<6>SCFG initialize start.", "<6>Open file failed",
-                     "<6>load /config/scfg.txt failed", "<6>SCFG initialize done."}));
-    EXPECT_EQ(value_of("DATAPATH_MODE"), "\x0b");
-    EXPECT_EQ(value_of("BATTERY_BACKUP"), std::string("\x01\0\0\0", 4));
-    EXPECT_EQ(value_of("WAN_PORT_ID"), "\x07");
+    struct row {
+        const char *dtb;
+        const char *datapath_mode;
+    } rows[] = {{"startup_options_elsewhere", "\x0b"}, {"startup_options_nested", "\x0c"}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.dtb);
+        test_support::store_test::reset();
+        EXPECT_EQ(start(r.dtb),
+                  (lines{"<6>SCFG initialize start.", "<6>Open file failed",
+                         "<6>load /config/scfg.txt failed", "<6>SCFG initialize done."}));
+        EXPECT_EQ(value_of("DATAPATH_MODE"), r.datapath_mode);
+        // Neither an earlier node so named nor another child of /ax-scfg.
+        EXPECT_EQ(value_of("BATTERY_BACKUP"), std::string("\x01\0\0\0", 4));
+        EXPECT_EQ(value_of("WAN_PORT_ID"), "\x07");
+        stop();
+        host_dt::unload();
+    }
 }
 
 TEST_F(Startup, NodesThatGiveNoOverrides)
