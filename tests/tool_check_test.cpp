@@ -353,4 +353,31 @@ TEST_F(ToolCheck, BundledExampleIsClean)
     EXPECT_NE(dump.out.find(" = 00:1a:7e:42:10:00;\n"), std::string::npos);
 }
 
+// Start-up takes the first "options" node from "/ax-scfg" on; one that is not its
+// child is applied, and pointed out with a warning that leaves the status alone.
+TEST_F(ToolCheck, WarnsOfOverridesFromAnOptionsNodeOutsideTheScfgNode)
+{
+    put("board.txt", "CHAR CFG_ID_WAN_PORT_ID = 3;\n");
+    const auto warning = [](const std::string &dtb, const char *path) {
+        return dtb + ": warning: the overrides come from " + path +
+               ", which is not a child of \"/ax-scfg\"\n";
+    };
+    const std::string elsewhere = test_support::fixture_dtb("startup_options_elsewhere");
+    const std::string nested = test_support::fixture_dtb("startup_options_nested");
+    for (const auto &[dtb, out] :
+         {std::pair{elsewhere, warning(elsewhere, "/i2c/options")},
+          std::pair{nested, warning(nested, "/ax-scfg/settings/options")}}) {
+        SCOPED_TRACE(dtb);
+        const tool_result r = run({"scfg_file=board.txt", "--dtb", dtb, "check", "board.txt"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, out);
+    }
+    for (const char *child : {"startup_overrides", "startup_odd_values"}) {
+        SCOPED_TRACE(child);
+        const tool_result r = run({"scfg_file=board.txt", "--dtb", test_support::fixture_dtb(child),
+                                   "check", "board.txt"});
+        EXPECT_EQ(r.out.find("which is not a child"), std::string::npos) << r.out;
+    }
+}
+
 } // namespace

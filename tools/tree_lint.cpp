@@ -6,6 +6,7 @@
 #include "codec/codec.h"
 #include "item_words.h"
 #include "lint.h"
+#include "platform/host/device_tree.h"
 #include "platform/kernel_api.h"
 #include "registry/cfg_item.h"
 #include "value_review.h"
@@ -133,12 +134,19 @@ tree_review review_device_tree()
                                   "\"velmora,ax-scfg\": start-up takes no overrides from it");
         return review;
     }
+    const std::string root_path = host_dt::path_of(root.get());
     node_ref options(of_find_node_by_name(root.release(), "options"));
     if (!options.get()) {
         review.warnings.push_back("no \"options\" node under \"/ax-scfg\": start-up takes no "
                                   "overrides from it");
         return review;
     }
+    // The search from "/ax-scfg" on also finds a later node so named when the node
+    // has no such child: start-up takes it, though it is most likely a mistake.
+    const std::string options_path = host_dt::path_of(options.get());
+    if (options_path.substr(0, options_path.rfind('/')) != root_path)
+        review.warnings.push_back("the overrides come from " + options_path +
+                                  ", which is not a child of \"/ax-scfg\"");
     uint32_t place = 0;
     for (const property *prop = scfg_of_first_property(options.get()); prop;
          prop = scfg_of_next_property(prop)) {

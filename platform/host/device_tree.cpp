@@ -249,6 +249,15 @@ long live_references()
     return tree ? tree->references : 0;
 }
 
+std::string path_of(const device_node *node)
+{
+    const std::lock_guard<std::mutex> hold(tree_mutex);
+    if (!is_member(tree.get(), node))
+        return {};
+    char path[1024];
+    return fdt_get_path(tree->fdt(), node->offset, path, sizeof(path)) == 0 ? path : "";
+}
+
 } // namespace host_dt
 
 device_node *of_find_node_opts_by_path(const char *path, const char **opts)

@@ -11,6 +11,10 @@
 // blob the board has no device tree: every look-up gives none.
 #pragma once
 
+#include <string>
+
+struct device_node;
+
 namespace host_dt {
 
 // Reads and checks a .dtb; replaces the tree loaded before.  On error (unreadable
@@ -24,5 +28,9 @@ void unload();
 // Node references taken on the loaded tree and not yet dropped (below 0 when more
 // were dropped than taken).
 long live_references();
+
+// The full path of a node of the loaded tree ("/soc/cfg@1000/options@1"); empty for
+// none or a node of no loaded tree.
+std::string path_of(const device_node *node);
 
 } // namespace host_dt
