@@ -272,11 +272,12 @@ def check_board_tool(checks, args, sections, values):
                                 for w, b, h in zip(what, board, host) if b != h))
 
 
-def check_device_tree_stage(checks, phase, debug_level, startup, default_level):
-    """The board's start-up after the file stage, against the fixed answer."""
+def check_device_tree_stage(checks, phase, debug_level, startup, default_level, has_tree):
+    """The board's start-up after the file stage, against the fixed answer; a
+    machine without a device tree has no such stage."""
     traced = debug_level & ~8 & 1
     want = [(default_level if level is None else level, text)
-            for level, text in DEVICE_TREE_STAGE if level is not None or traced]
+            for level, text in DEVICE_TREE_STAGE if has_tree and (level is not None or traced)]
     got = startup[startup.index(FILE_STAGE_END) + 1:-1] if FILE_STAGE_END in startup else []
     checks.same_records(f"{phase}: the device-tree stage", got, want, against="fixture")
 
@@ -305,7 +306,8 @@ def compare_with_host(checks, args, sections, segments, default_level):
         startup, _ = host.startup_and_rest(load_records, f"{phase} load", checks)
         board_startup = segments.get(f"{phase} load", [])
         checks.same_records(f"{phase}: start-up", board_startup, startup)
-        check_device_tree_stage(checks, phase, debug_level, board_startup, default_level)
+        check_device_tree_stage(checks, phase, debug_level, board_startup, default_level,
+                                args.dtb.exists())
         client = segments.get(f"{phase} client", [])
         if phase == "phase3":
             # The writers are not replayed one by one; the host writes each item's
