@@ -2,6 +2,7 @@
 // other byte of the file kept.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -202,6 +203,40 @@ TEST_F(RewriteFile, ALeftoverTemporaryIsNeitherReadNorKept)
     ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
     EXPECT_EQ(file(), battery + "\n" + L);
     EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+}
+
+// Each type keyword names its parser and its formatter: a write renders the item's
+// line with its type's keyword and text, and the next start-up parses that line back
+// to the same bytes.
+TEST_F(RewriteFile, EveryTypeIsWrittenWithItsKeywordAndReadBack)
+{
+    struct row {
+        const char *name;
+        std::string bytes;
+        const char *keyword;
+        const char *text;
+    } rows[] = {
+        {"DATAPATH_MODE", "\x0b", "CHAR", "0x0b"},
+        {"BATTERY_BACKUP", "\x78\x56\x34\xab", "INT", "0xab345678"},
+        {"ETH_INTF0_NAME", "lan0"s + std::string(12, '\0'), "STRING", "lan0"},
+        {"MAC_ADDRESS", "\xa0\xb1\xc2\x01\x7f\x80", "MAC", "a0:b1:c2:01:7f:80"},
+        {"API_VERSION", "\x0c\xfe", "CHAR-ARRAY", "{0xC,0xFE}"},
+        {"FLOODING_DOMAIN_1",
+         "\x01\0\0\0\x02\0\0\0\x03\0\0\0\x04\0\0\0\x05\0\0\0\x06\0\0\0\x07\0\0\0\xcd\xab\0\0"s,
+         "INT-ARRAY", "{0x1,0x2,0x3,0x4,0x5,0x6,0x7,0xABCD}"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        start(nullptr);
+        ASSERT_EQ(scfg_write(0, r.name, static_cast<int32_t>(r.bytes.size()), r.bytes.data()),
+                  SCFG_OK);
+        char line[256];
+        std::snprintf(line, sizeof(line), "%-15s CFG_ID_%-60s = %s;\n", r.keyword, r.name, r.text);
+        EXPECT_EQ(file(), line);
+        start_again();
+        EXPECT_EQ(value_of(r.name), r.bytes);
+        std::filesystem::remove(path_);
+    }
 }
 
 TEST_F(RewriteFile, StringValuesRoundTrip)
