@@ -64,18 +64,46 @@ scan find_item_line(const std::string &content, const cfg_item &item)
     return {};
 }
 
-std::string expected_content(const std::string &old, const scan &found, const std::string &line)
+// The old bytes that a write keeps around its new line, by the rule: before the item's
+// line and after the ';' of its statement when the line was found; the whole old
+// content, and a NUL when its last line has no line end, when it is appended.
+struct kept_bytes {
+    std::string before;
+    std::string after;
+};
+
+kept_bytes kept_around(const std::string &old, const scan &found)
 {
     if (found.result == scan_result::found) {
         const size_t semicolon = old.find(';', found.line.start);
         FUZZ_CHECK(semicolon < found.line.end);
-        return old.substr(0, found.line.start) + line.substr(0, line.size() - 1) +
-               old.substr(semicolon + 1);
+        return {old.substr(0, found.line.start), old.substr(semicolon + 1)};
     }
-    std::string content = old;
+    std::string before = old;
     if (!old.empty() && old.back() != '\n' && old.back() != '\0')
-        content.push_back('\0');
-    return content + line;
+        before.push_back('\0');
+    return {before, ""};
+}
+
+// The new line between the kept bytes, checked by what it must be rather than by
+// composing it again: one line (a line feed only at the end of an appended one) that
+// opens with the type's keyword, names the item by its prefixed name and holds a
+// value that the item's parser reads back to `expected`.
+void check_new_line(const std::string &line, bool appended, const cfg_item &item,
+                    const std::string &expected)
+{
+    const std::string statement = appended ? line.substr(0, line.size() - 1) : line;
+    FUZZ_CHECK(!appended || (!line.empty() && line.back() == '\n'));
+    FUZZ_CHECK(statement.find_first_of(std::string("\n\0", 2)) == std::string::npos);
+    FUZZ_CHECK(!statement.empty() && statement.back() == ';');
+    FUZZ_CHECK(statement.rfind(std::string(lookup_parser_name(item.parser)) + " ", 0) == 0);
+    auto text = fuzz_support::text_copy(statement.data(), statement.size());
+    cfg_pair pair;
+    FUZZ_CHECK(parse_cfg_line(text.get(), &pair) == cfg_line_pair);
+    FUZZ_CHECK(names_item(pair.name, item));
+    uint8_t scratch[scfg_scratch_size] = {};
+    FUZZ_CHECK(item.parser(pair.value, scratch) == 0);
+    FUZZ_CHECK(std::string(reinterpret_cast<const char *>(scratch), item.length) == expected);
 }
 
 // What the next start-up gives the item: the written value, or what a later line
@@ -211,17 +239,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                " holds a line that cannot be parsed; CFG_ID_" +
                                                item.name + " is kept in memory only");
     } else {
-        uint8_t line_buffer[scfg_line_buffer_size];
-        const cfg_item written{item.name, const_cast<uint8_t *>(value), item.parser, item.length};
-        const uint32_t length = compose_item_line(reinterpret_cast<char *>(line_buffer), &written);
-        FUZZ_CHECK(length > 0);
-        const std::string line(reinterpret_cast<const char *>(line_buffer), length);
-        FUZZ_CHECK(now == expected_content(old, found, line));
+        // Every old byte outside the item's statement stays where it was.
+        const kept_bytes kept = kept_around(old, found);
+        FUZZ_CHECK(now.size() > kept.before.size() + kept.after.size());
+        FUZZ_CHECK(now.compare(0, kept.before.size(), kept.before) == 0);
+        FUZZ_CHECK(now.compare(now.size() - kept.after.size(), kept.after.size(), kept.after) == 0);
+        written_value = as_read_back(item, value);
+        check_new_line(
+            now.substr(kept.before.size(), now.size() - kept.before.size() - kept.after.size()),
+            found.result != scan_result::found, item, written_value);
         for (const std::string &record : write_log)
             FUZZ_CHECK(record.rfind("<4>", 0) != 0 && record.rfind("<3>", 0) != 0);
-        line_start =
-            found.result == scan_result::found ? found.line.start : now.size() - line.size();
-        written_value = as_read_back(item, value);
+        line_start = kept.before.size();
     }
 
     // The next start-up.

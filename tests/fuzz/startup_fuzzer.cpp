@@ -49,12 +49,17 @@ bool model_file_stage(const std::string &content)
     return false;
 }
 
+// The device-tree stage by its rule, which the model has to restate (the store's
+// own update applies each value): every property of the options node in order,
+// except one named exactly "name" and one shorter than two bytes (no value, or the
+// empty text), is a key and its value's text up to the first NUL.  A value with no
+// NUL within its length is no text: refused with the update's message, and nothing
+// behind the property is read.
 void model_tree_stage(const fuzz_support::dt_input &tree)
 {
     for (const fuzz_support::dt_property &prop : tree.options) {
         if (prop.name == "name" || prop.value.size() < 2)
             continue;
-        // A value without a NUL is no text; the store refuses it as unparsable.
         if (prop.value.find('\0') == std::string::npos) {
             scfg_log(SCFG_LOG_WARNING, "ax-scfg: value of %s parse failed\n", prop.name.c_str());
             continue;
