@@ -52,14 +52,6 @@ protected:
     bool started_ = false;
 };
 
-TEST_F(Startup, NoFileAndNoNode)
-{
-    EXPECT_EQ(start(), (lines{"<6>SCFG initialize start.", "<6>Open file failed",
-                              "<6>load /config/scfg.txt failed", "<6>SCFG initialize done."}));
-    EXPECT_EQ(value_of("DATAPATH_MODE"), "\x01");
-    EXPECT_EQ(stop(), lines{"<6>scfg_module exit."});
-}
-
 TEST_F(Startup, MutexFailureIsReportedAndStartupGoesOn)
 {
     const std::string path = dir_.file("scfg.txt");
@@ -173,17 +165,19 @@ TEST_F(Startup, TheOptionsNodeIsSearchedFromTheScfgNodeOn)
     }
 }
 
+// No configuration file, and no device tree or one without overrides: every item
+// keeps its default.
 TEST_F(Startup, NodesThatGiveNoOverrides)
 {
-    for (const char *dtb : {"startup_incompatible", "startup_no_options", "startup_empty_options",
-                            "startup_misplaced"}) {
-        SCOPED_TRACE(dtb);
+    for (const char *dtb : {static_cast<const char *>(nullptr), "startup_incompatible",
+                            "startup_no_options", "startup_empty_options", "startup_misplaced"}) {
+        SCOPED_TRACE(dtb ? dtb : "no device tree");
         test_support::store_test::reset();
         EXPECT_EQ(start(dtb),
                   (lines{"<6>SCFG initialize start.", "<6>Open file failed",
                          "<6>load /config/scfg.txt failed", "<6>SCFG initialize done."}));
         EXPECT_EQ(value_of("DATAPATH_MODE"), "\x01");
-        stop();
+        EXPECT_EQ(stop(), lines{"<6>scfg_module exit."});
         host_dt::unload();
     }
 }

@@ -74,15 +74,27 @@ TEST_F(ToolAccess, ReadPrintsStatusAndBytes)
     });
 }
 
-TEST_F(ToolAccess, ReadOfLengthZeroLogsTheError)
+// A length of 0 gives the operation's one error message, between start-up and
+// shutdown in the whole log (-v), and the status 2.
+TEST_F(ToolAccess, LengthZeroLogsTheOperationsError)
 {
-    const tool_result r = on_board({"-v", "read", "API_VERSION", "0"});
-    EXPECT_EQ(r.out, "2\n");
-    EXPECT_EQ(r.status, 1);
-    const lines log = r.err_lines();
-    ASSERT_EQ(log.size(), 6u) << r.err;
-    EXPECT_EQ(log[4].rfind("<3>scfg error: scfg_id[", 0), 0u) << log[4];
-    EXPECT_NE(log[4].find("len=[0]"), std::string::npos) << log[4];
+    struct row {
+        std::vector<std::string> args;
+        std::string message_start;
+    } rows[] = {
+        {{"-v", "read", "API_VERSION", "0"}, "<3>scfg error: scfg_id["},
+        {{"-v", "write", "DATAPATH_MODE", ""}, "<3>scfg: scfg_id["},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.args[1]);
+        const tool_result result = on_board(r.args);
+        EXPECT_EQ(result.out, "2\n");
+        EXPECT_EQ(result.status, 1);
+        const lines log = result.err_lines();
+        ASSERT_EQ(log.size(), 6u) << result.err;
+        EXPECT_EQ(log[4].rfind(r.message_start, 0), 0u) << log[4];
+        EXPECT_NE(log[4].find("len=[0]"), std::string::npos) << log[4];
+    }
 }
 
 TEST_F(ToolAccess, ReadTraceFollowsDebugLevel)
@@ -160,16 +172,6 @@ TEST_F(ToolAccess, WriteStatusesAndLengths)
         {{"write", "API_VERSION", "0e0f", "-1"}, "0\n", 0},
         {{"get", "API_VERSION"}, "{0xE,0xF}\n", 0},
     });
-}
-
-TEST_F(ToolAccess, WriteOfLengthZeroLogsTheError)
-{
-    const tool_result r = on_board({"-v", "write", "DATAPATH_MODE", ""});
-    EXPECT_EQ(r.out, "2\n");
-    const lines log = r.err_lines();
-    ASSERT_EQ(log.size(), 6u) << r.err;
-    EXPECT_EQ(log[4].rfind("<3>scfg: scfg_id[", 0), 0u) << log[4];
-    EXPECT_NE(log[4].find("len=[0]"), std::string::npos) << log[4];
 }
 
 TEST_F(ToolAccess, SetParsesLikeTheFileAndWrites)
