@@ -58,20 +58,20 @@ protected:
     }
 };
 
+// The number and MAC parsers wrap the kernel's helpers, whose forms the kernel-text
+// tests hold; what the wrappers add is their base (0: the prefix decides), how many
+// bytes they write and where, and that a refusal writes nothing.
 struct number_case {
     const char *text;
     bool accepted;
     uint32_t value;
 };
 
-TEST_F(CodecParsers, CharForms)
+TEST_F(CodecParsers, CharTakesAnyBaseAndWritesOneByte)
 {
     const number_case cases[] = {
-        {"0x1f", true, 0x1f}, {"0X1F", true, 0x1f}, {"+0x1f", true, 0x1f}, {"017", true, 15},
-        {"0377", true, 255},  {"0", true, 0},       {"7\n", true, 7},      {"255", true, 255},
-        {"256", false, 0},    {"0400", false, 0},   {"08", false, 0},      {"0x", false, 0},
-        {"-1", false, 0},     {" 7", false, 0},     {"7 ", false, 0},      {"7\n\n", false, 0},
-        {"7\r", false, 0},    {"+", false, 0},      {"++1", false, 0},     {"", false, 0},
+        {"0x1f", true, 0x1f}, {"017", true, 15}, {"255", true, 255},
+        {"256", false, 0},    {"08", false, 0},  {"x", false, 0},
     };
     for (const number_case &c : cases) {
         SCOPED_TRACE(printable(c.text));
@@ -84,21 +84,14 @@ TEST_F(CodecParsers, CharForms)
     }
 }
 
-TEST_F(CodecParsers, IntForms)
+TEST_F(CodecParsers, IntTakesAnyBaseAndWritesFourBytesAtAnyPosition)
 {
     const number_case cases[] = {
-        {"4294967295", true, 0xffffffff},
-        {"0xffffffff", true, 0xffffffff},
-        {"037777777777", true, 0xffffffff},
         {"0X1234ABCD", true, 0x1234abcd},
-        {"0x00002004", true, 0x2004},
-        {"1\n", true, 1},
+        {"037777777777", true, 0xffffffff},
+        {"4294967295", true, 0xffffffff},
         {"4294967296", false, 0},
-        {"0x100000000", false, 0},
-        {"040000000000", false, 0},
         {"-1", false, 0},
-        {"1 ", false, 0},
-        {"", false, 0},
     };
     for (const number_case &c : cases) {
         SCOPED_TRACE(printable(c.text));
@@ -154,32 +147,25 @@ TEST_F(CodecParsers, StringKeepsWhatFitsTheScratchBuffer)
     }
 }
 
-TEST_F(CodecParsers, MacForms)
+TEST_F(CodecParsers, MacWritesSixBytes)
 {
-    const std::vector<uint8_t> mac = {0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
-    const std::vector<uint8_t> counting = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
     struct mac_case {
         const char *text;
         std::vector<uint8_t> bytes; // empty: refused
     } cases[] = {
-        {"aa:bb:cc:dd:ee:ff", mac},
-        {"Aa:bB:cc:dd:ee:ff", mac},
-        {"AA:BB:CC:DD:EE:FF", mac},
-        {"00:11:22:33:44:55:66", counting},
-        {"00:11:22:33:44:55 trailing", counting},
+        {"aa:bB:cc:dd:ee:ff", {0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff}},
+        {"00:11:22:33:44:55:66", {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}},
         {"00-11-22-33-44-55", {}},
-        {"0:11:22:33:44:55", {}},
-        {"00:11:22:33:44:5", {}},
-        {" 00:11:22:33:44:55", {}},
-        {"", {}},
     };
     for (const mac_case &c : cases) {
         SCOPED_TRACE(printable(c.text));
         scratch out;
-        ASSERT_EQ(scfg_parse_mac(c.text, out.get()), c.bytes.empty() ? -1 : 0);
-        EXPECT_EQ(std::vector<uint8_t>(out.bytes.begin(), out.bytes.begin() + c.bytes.size()),
-                  c.bytes);
-        EXPECT_TRUE(out.untouched_from(c.bytes.size()));
+        ASSERT_EQ(scfg_parse_mac(c.text, out.get() + 1), c.bytes.empty() ? -1 : 0);
+        EXPECT_EQ(out.bytes[0], untouched);
+        EXPECT_EQ(
+            std::vector<uint8_t>(out.bytes.begin() + 1, out.bytes.begin() + 1 + c.bytes.size()),
+            c.bytes);
+        EXPECT_TRUE(out.untouched_from(1 + c.bytes.size()));
     }
 }
 
