@@ -158,7 +158,7 @@ protected:
     {
         store_test::SetUp();
         path_ = dir_.file("scfg.txt");
-        ASSERT_TRUE(host_dt::load(VUZARAD_FIXTURES "/fault_sweep.dtb"));
+        ASSERT_TRUE(host_dt::load(test_support::fixture_dtb("fault_sweep").c_str()));
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 
 #include "file/line_grammar.h"
 #include "platform/host/log_sink.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 
@@ -103,17 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"INT CFG_ID_X = " + q + "{1" + q + ";", 0, "CFG_ID_X", "1"},
         line_case{"INT CFG_ID_X = {1 " + q + "2 3" + q + "};", 0, "CFG_ID_X", "123"},
         line_case{"INT CFG_ID_X = {" + q + "1}" + q + "};", -1, "", "format error"},
-        line_case{"STRING CFG_ID_S = \x80\xff;", 0, "CFG_ID_S", "\x80\xff"}));
-
-// The fixed layout that the rewrite writes reads back as the prefixed name and the
-// rendered value.
-TEST(LineGrammarLayout, TheWrittenLayoutReadsBack)
-{
-    std::string line = "CHAR            CFG_ID_DATAPATH_MODE" + std::string(47, ' ') + " = 0x07;";
-    cfg_pair pair{};
-    ASSERT_EQ(parse_cfg_line(line.data(), &pair), 0);
-    EXPECT_STREQ(pair.name, "CFG_ID_DATAPATH_MODE");
-    EXPECT_STREQ(pair.value, "0x07");
-}
+        line_case{"STRING CFG_ID_S = \x80\xff;", 0, "CFG_ID_S", "\x80\xff"},
+        // The fixed layout that the rewrite writes.
+        line_case{test_support::datapath_line, 0, "CFG_ID_DATAPATH_MODE", "0x07"}));
 
 } // namespace

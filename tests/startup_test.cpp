@@ -16,11 +16,6 @@ using test_support::value_of;
 using test_support::write_file;
 using lines = std::vector<std::string>;
 
-std::string fixture(const char *name)
-{
-    return std::string(VUZARAD_FIXTURES) + "/" + name + ".dtb";
-}
-
 class Startup : public test_support::store_test {
 protected:
     void TearDown() override
@@ -35,7 +30,7 @@ protected:
     lines start(const char *dtb = nullptr)
     {
         if (dtb) {
-            EXPECT_TRUE(host_dt::load(fixture(dtb).c_str()));
+            EXPECT_TRUE(host_dt::load(test_support::fixture_dtb(dtb).c_str()));
         }
         EXPECT_EQ(scfg_init(), 0);
         started_ = true;

@@ -15,9 +15,8 @@ namespace {
 using test_support::tool_result;
 using lines = std::vector<std::string>;
 
-// The rewrite's line for DATAPATH_MODE holding 7.
-const std::string datapath_line =
-    "CHAR" + std::string(11, ' ') + " CFG_ID_DATAPATH_MODE" + std::string(47, ' ') + " = 0x07;\n";
+// The rewrite's line for DATAPATH_MODE holding 7, with its newline.
+const std::string datapath_line = test_support::datapath_line + "\n";
 
 struct output_case {
     std::vector<std::string> args;

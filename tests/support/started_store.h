@@ -11,10 +11,6 @@
 
 namespace test_support {
 
-// The rewrite's line for DATAPATH_MODE holding 7, without its newline.
-inline const std::string datapath_line =
-    "CHAR" + std::string(11, ' ') + " CFG_ID_DATAPATH_MODE" + std::string(47, ' ') + " = 0x07;";
-
 class started_store : public store_test {
 protected:
     void SetUp() override

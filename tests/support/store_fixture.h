@@ -19,6 +19,16 @@
 
 namespace test_support {
 
+// The rewrite's line for DATAPATH_MODE holding 7, without its newline.
+inline const std::string datapath_line =
+    "CHAR" + std::string(11, ' ') + " CFG_ID_DATAPATH_MODE" + std::string(47, ' ') + " = 0x07;";
+
+// The compiled device-tree fixture tests/fixtures/<name>.dts.
+inline std::string fixture_dtb(const std::string &name)
+{
+    return std::string(VUZARAD_FIXTURES) + "/" + name + ".dtb";
+}
+
 class temp_dir {
 public:
     temp_dir()

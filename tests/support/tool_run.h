@@ -75,12 +75,6 @@ inline tool_result run_tool(const std::string &dir, const std::vector<std::strin
     return result;
 }
 
-// The compiled device-tree fixture tests/fixtures/<name>.dts.
-inline std::string fixture_dtb(const std::string &name)
-{
-    return std::string(VUZARAD_FIXTURES) + "/" + name + ".dtb";
-}
-
 // A temporary folder in which the tool runs; files are named relative to it.
 class tool_test : public ::testing::Test {
 protected:
