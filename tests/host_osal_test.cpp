@@ -10,9 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -22,6 +20,7 @@
 #include "platform/host/faults.h"
 #include "platform/host/file_errors.h"
 #include "platform/kernel_api.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 
@@ -29,33 +28,16 @@ using host_faults::call;
 
 class HostOsal : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        host_faults::reset();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vuzarad-osal-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        host_faults::reset();
-        std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { host_faults::reset(); }
+    void TearDown() override { host_faults::reset(); }
 
-    std::string path(const char *name) const { return dir_ + "/" + name; }
+    std::string path(const char *name) const { return dir_.file(name); }
 
     static void put(const std::string &file, const std::string &bytes)
     {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        test_support::write_file(file, bytes);
     }
-    static std::string content(const std::string &file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
+    static std::string content(const std::string &file) { return test_support::read_file(file); }
     static unsigned mode_of(const std::string &file)
     {
         struct stat st {};
@@ -64,7 +46,7 @@ protected:
     }
     static bool is_open(int32_t handle) { return fcntl(handle, F_GETFD) != -1; }
 
-    std::string dir_;
+    test_support::temp_dir dir_;
 };
 
 // Restores the process's umask when the test ends.
@@ -179,7 +161,7 @@ TEST_F(HostOsal, AReadIsWholeFromTheStart)
     EXPECT_EQ(content(file), "abcdefg");
 
     // A folder opens but cannot be read.
-    const int32_t d = ax_file_open(dir_.c_str(), AX_O_RDONLY, 0);
+    const int32_t d = ax_file_open(dir_.path().c_str(), AX_O_RDONLY, 0);
     ASSERT_NE(d, -1);
     EXPECT_EQ(ax_file_read(d, bytes, 1), -1);
     EXPECT_EQ(ax_file_close(d), 0);
