@@ -187,11 +187,17 @@ TEST_F(Access, UpdateFillsAndCutsToTheItemLength)
         {"ETH_INTF0_NAME", "abcdefghijklmnopqrs", "abcdefghijklmnop"},
         {"ETH_INTF0_NAME", "", std::string(16, '\0')},
         {"MAC_ADDRESS", "00:11:22:33:44:55", std::string("\x00\x11\x22\x33\x44\x55", 6)},
+        {"HW_YEAR_WEEK", "7, 8", std::string("\x07\x08\0\0", 4)},
+        {"API_VERSION", "1,2,3,4,5,6,7,8,9,10", "\x01\x02"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.text);
+        // The item after it in the pool keeps its bytes.
+        const cfg_item *next = lookup_config_item_by_id(r.key) + 1;
+        const std::string next_before = value_of(next->name);
         EXPECT_EQ(scfg_update(r.key, r.text), SCFG_OK);
         EXPECT_EQ(value_of(r.key), r.stored);
+        EXPECT_EQ(value_of(next->name), next_before) << next->name;
     }
     EXPECT_TRUE(log_lines().empty());
 }

@@ -168,21 +168,4 @@ TEST_F(CodecArrays, NoMemoryForTheCopySaysSoAndLeaksNothing)
     }
 }
 
-TEST_F(CodecArrays, TheCallerKeepsTheItemsLengthOfTheElements)
-{
-    // Two elements for a 4-byte item: the rest of the item is 0.  Ten for a 2-byte
-    // item: only the first two are stored.
-    scfg_bind_values();
-    ASSERT_EQ(scfg_update("HW_YEAR_WEEK", "7, 8"), SCFG_OK);
-    ASSERT_EQ(scfg_update("API_VERSION", "1,2,3,4,5,6,7,8,9,10"), SCFG_OK);
-
-    uint8_t value[4];
-    ASSERT_EQ(scfg_read(0, "HW_YEAR_WEEK", sizeof(value), value), SCFG_OK);
-    EXPECT_EQ(std::vector<uint8_t>(value, value + 4), (std::vector<uint8_t>{7, 8, 0, 0}));
-    ASSERT_EQ(scfg_read(0, "API_VERSION", 2, value), SCFG_OK);
-    EXPECT_EQ(std::vector<uint8_t>(value, value + 2), (std::vector<uint8_t>{1, 2}));
-    // The byte after API_VERSION belongs to the next item and keeps its default.
-    EXPECT_EQ(ax_cfg_id[0].value[2], 0x01);
-}
-
 } // namespace
