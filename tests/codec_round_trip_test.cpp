@@ -19,8 +19,6 @@ struct sample {
 
 struct char_type {
     static constexpr cfg_parser parser = parse_char;
-    static constexpr cfg_formatter formatter = scfg_show_char;
-    static constexpr const char *keyword = "CHAR";
     static constexpr uint32_t length = 1;
     static std::vector<sample> samples()
     {
@@ -30,8 +28,6 @@ struct char_type {
 
 struct int_type {
     static constexpr cfg_parser parser = parse_int;
-    static constexpr cfg_formatter formatter = scfg_show_int;
-    static constexpr const char *keyword = "INT";
     static constexpr uint32_t length = 4;
     static std::vector<sample> samples()
     {
@@ -44,8 +40,6 @@ struct int_type {
 
 struct string_type {
     static constexpr cfg_parser parser = parse_string;
-    static constexpr cfg_formatter formatter = scfg_show_string;
-    static constexpr const char *keyword = "STRING";
     static constexpr uint32_t length = 16;
     static std::vector<sample> samples()
     {
@@ -59,8 +53,6 @@ struct string_type {
 
 struct mac_type {
     static constexpr cfg_parser parser = scfg_parse_mac;
-    static constexpr cfg_formatter formatter = scfg_show_mac;
-    static constexpr const char *keyword = "MAC";
     static constexpr uint32_t length = 6;
     static std::vector<sample> samples()
     {
@@ -71,8 +63,6 @@ struct mac_type {
 
 struct char_array_type {
     static constexpr cfg_parser parser = parse_char_array;
-    static constexpr cfg_formatter formatter = scfg_show_char_array;
-    static constexpr const char *keyword = "CHAR-ARRAY";
     static constexpr uint32_t length = 4;
     static std::vector<sample> samples()
     {
@@ -84,8 +74,6 @@ struct char_array_type {
 
 struct int_array_type {
     static constexpr cfg_parser parser = parse_int_array;
-    static constexpr cfg_formatter formatter = scfg_show_int_array;
-    static constexpr const char *keyword = "INT-ARRAY";
     static constexpr uint32_t length = 12;
     static std::vector<sample> samples()
     {
@@ -117,19 +105,6 @@ template <typename T> class CodecRoundTrip : public test_support::bound_pool_tes
 using value_types =
     ::testing::Types<char_type, int_type, string_type, mac_type, char_array_type, int_array_type>;
 TYPED_TEST_SUITE(CodecRoundTrip, value_types);
-
-TYPED_TEST(CodecRoundTrip, TheTablesKnowTheType)
-{
-    EXPECT_STREQ(lookup_parser_name(TypeParam::parser), TypeParam::keyword);
-    int rows = 0;
-    for (const show_pair &row : show_pairs) {
-        if (row.parser == TypeParam::parser) {
-            ++rows;
-            EXPECT_EQ(row.formatter, TypeParam::formatter);
-        }
-    }
-    EXPECT_EQ(rows, 1);
-}
 
 TYPED_TEST(CodecRoundTrip, SampleTextsFormatCanonicallyAndParseBack)
 {

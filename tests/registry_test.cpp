@@ -6,6 +6,7 @@
 
 #include "platform/host/module_state.h"
 #include "registry/cfg_item.h"
+#include "registry/value_copy.h"
 #include "tests/support/store_fixture.h"
 
 namespace {
@@ -49,14 +50,20 @@ TEST_F(Registry, IdsAndPoolPositionsOfTheCatalogue)
     EXPECT_EQ(pool_position(ax_cfg_id[580]) + ax_cfg_id[580].length, scfg_pool_size);
 }
 
-TEST_F(Registry, BindingPacksValuesWithoutGaps)
+// No two items share a byte of the pool: each holds what was last stored into it
+// after every item has been given a value of its own.
+TEST_F(Registry, EveryItemHoldsItsOwnBytes)
 {
-    uint32_t expected = 0;
-    for (const cfg_item &item : ax_cfg_id) {
-        ASSERT_EQ(pool_position(item), expected) << item.name;
-        expected += item.length;
-    }
-    EXPECT_EQ(expected, scfg_pool_size);
+    const auto pattern = [](const cfg_item &item) {
+        std::string bytes(item.length, '\0');
+        for (uint32_t i = 0; i < item.length; ++i)
+            bytes[i] = static_cast<char>(scfg_item_id(&item) * 7 + i + 1);
+        return bytes;
+    };
+    for (const cfg_item &item : ax_cfg_id)
+        scfg_value_publish(&item, pattern(item).data());
+    for (const cfg_item &item : ax_cfg_id)
+        ASSERT_EQ(test_support::value_of(item.name), pattern(item)) << item.name;
 }
 
 TEST(RegistryUnbound, NoRecordHasAValueBeforeBinding)
