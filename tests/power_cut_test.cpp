@@ -18,7 +18,7 @@ class PowerCut : public test_support::started_store {
 protected:
     // How a write is stopped: by a power cut, which leaves the disk as it is, or by
     // a failed call, after which the rewrite cleans up.
-    enum class stop { power_cut, failed_call, failed_line_buffer };
+    enum class stop { power_cut, failed_call };
 
     // Writes DATAPATH_MODE 7 over `old` (none: no file) under `fault`, then checks
     // the file, the warning and the next start-up.
@@ -42,14 +42,12 @@ protected:
         else // a failed new file is removed again: missing, as it was
             EXPECT_TRUE(is_new || !exists) << testing::PrintToString(now);
 
-        // A value that did not reach the file is reported, except when the rewrite
-        // got no line buffer, which it does not report.
+        // A value that did not reach the file is reported.
         const std::vector<std::string> logged = test_support::log_lines();
         const bool warned =
             !logged.empty() && logged.back().starts_with("<4>ax-scfg: " + path_) &&
             logged.back().ends_with("; CFG_ID_DATAPATH_MODE is kept in memory only");
-        EXPECT_EQ(warned, !is_new && how != stop::failed_line_buffer)
-            << testing::PrintToString(logged);
+        EXPECT_EQ(warned, !is_new) << testing::PrintToString(logged);
 
         // A failed call leaves no temporary file behind; a power cut may.
         if (how != stop::power_cut) {
@@ -112,10 +110,7 @@ TEST_F(PowerCut, AtEveryCall)
             for (unsigned n = 1; n <= calls; ++n) {
                 SCOPED_TRACE(testing::Message() << (old ? "file" : "no file") << " call "
                                                 << static_cast<int>(c) << " #" << n);
-                // The line buffer is the write's first allocation.
-                const stop how =
-                    c == call::allocation && n == 1 ? stop::failed_line_buffer : stop::failed_call;
-                check(old, next, how, [c, n] { host_faults::fail_nth(c, n); });
+                check(old, next, stop::failed_call, [c, n] { host_faults::fail_nth(c, n); });
             }
         }
     }
