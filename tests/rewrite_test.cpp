@@ -131,7 +131,7 @@ TEST_F(RewriteFile, AFolderInTheFilesPlaceIsNeverReplaced)
     ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
     EXPECT_TRUE(std::filesystem::is_directory(path_));
     EXPECT_EQ(log_lines(),
-              (lines{"<7>read size isn't expected", "<7>read size isn't expected",
+              (lines{"<7>read size isn't expected",
                      "<4>ax-scfg: " + path_ +
                          " cannot be read; CFG_ID_DATAPATH_MODE is kept in memory only"}));
     std::filesystem::remove(path_);
