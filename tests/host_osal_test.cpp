@@ -235,7 +235,7 @@ TEST_F(HostOsal, CreationAndResolutionFollowLinks)
         kfree(block);
         return text;
     };
-    const std::string real_dir = fs::canonical(dir_).string();
+    const std::string real_dir = fs::canonical(dir_.path()).string();
 
     EXPECT_EQ(resolved(path("to_there")), real_dir + "/sub/there");
     EXPECT_EQ(resolved(path("sub/../to_there")), real_dir + "/sub/there");
