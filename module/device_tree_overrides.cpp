@@ -3,6 +3,7 @@
 #include "access/update.h"
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
+#include "registry/text.h"
 #include "vuzarad/scfg.h"
 
 namespace {
@@ -47,7 +48,7 @@ void apply_property(const property *prop)
     const int length = scfg_of_property_length(prop);
     // "name" is the node's own name, which the kernel adds to every node; a value
     // shorter than two bytes is empty.
-    if (strcmp(name, "name") == 0 || length < 2)
+    if (scfg_text::compare_names(name, "name") == 0 || length < 2)
         return;
 
     const auto *value = static_cast<const char *>(scfg_of_property_value(prop));

@@ -121,5 +121,6 @@ bool scfg_item_is_secret(const cfg_item *item)
 {
     static_assert(catalogue::index_of("PASSWD") < scfg_item_count &&
                   catalogue::index_of("OMCI_PSK") < scfg_item_count);
-    return item->name && (strcmp(item->name, "PASSWD") == 0 || strcmp(item->name, "OMCI_PSK") == 0);
+    return item->name && (scfg_text::compare_names(item->name, "PASSWD") == 0 ||
+                          scfg_text::compare_names(item->name, "OMCI_PSK") == 0);
 }

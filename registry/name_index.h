@@ -95,14 +95,16 @@ constexpr uint32_t bucket_of(uint32_t h)
     return h >> (32 - bucket_bits);
 }
 
-constexpr uint32_t slot_of(uint32_t h, uint16_t displacement)
+constexpr uint32_t slot_of(uint32_t h, uint8_t displacement)
 {
     return (h + displacement) & (slot_count - 1);
 }
 
 struct table {
     uint32_t seed;
-    uint16_t displacement[bucket_count];
+    // The catalogue's displacements are all below 16: a byte each keeps the table
+    // small, and a seed that needs a larger one is passed over.
+    uint8_t displacement[bucket_count];
     uint16_t slots[slot_count];
 };
 
@@ -148,19 +150,19 @@ constexpr bool try_build(uint32_t seed, table &t)
             if (bucket_size[b] != size)
                 continue;
             uint32_t d = 0;
-            for (; d < slot_count; ++d) {
+            for (; d <= UINT8_MAX; ++d) {
                 bool fits = true;
                 for (uint32_t i = 0; fits && i < size; ++i)
-                    fits = !taken[slot_of(hashes[members[first[b] + i]], uint16_t(d))];
+                    fits = !taken[slot_of(hashes[members[first[b] + i]], uint8_t(d))];
                 if (fits)
                     break;
             }
-            if (d == slot_count)
+            if (d > UINT8_MAX)
                 return false;
-            t.displacement[b] = static_cast<uint16_t>(d);
+            t.displacement[b] = static_cast<uint8_t>(d);
             for (uint32_t i = 0; i < size; ++i) {
                 const uint32_t id = members[first[b] + i];
-                const uint32_t s = slot_of(hashes[id], uint16_t(d));
+                const uint32_t s = slot_of(hashes[id], uint8_t(d));
                 taken[s] = true;
                 t.slots[s] = static_cast<uint16_t>(
                     id | scfg_text::length(catalogue::rows[id].name) << id_bits);
