@@ -1,38 +1,13 @@
 #include "module/device_tree_overrides.h"
 
 #include "access/update.h"
+#include "platform/device_node_ref.h"
 #include "platform/kernel_api.h"
 #include "platform/kernel_lib.h"
 #include "registry/text.h"
 #include "vuzarad/scfg.h"
 
 namespace {
-
-// A counted device-tree node reference, dropped when the owner goes.
-class node_ref {
-public:
-    explicit node_ref(device_node *node) : node_(node) {}
-    node_ref(const node_ref &) = delete;
-    node_ref &operator=(const node_ref &) = delete;
-    ~node_ref()
-    {
-        if (node_)
-            scfg_of_node_put(node_);
-    }
-
-    device_node *get() const { return node_; }
-    explicit operator bool() const { return node_ != nullptr; }
-    // Hands the reference to a callee that drops it.
-    [[nodiscard]] device_node *release()
-    {
-        device_node *node = node_;
-        node_ = nullptr;
-        return node;
-    }
-
-private:
-    device_node *node_;
-};
 
 bool holds_nul(const char *value, int length)
 {
@@ -66,12 +41,12 @@ void apply_property(const property *prop)
 
 void scfg_apply_device_tree()
 {
-    node_ref root(of_find_node_opts_by_path("/ax-scfg", nullptr));
+    device_node_ref root(of_find_node_opts_by_path("/ax-scfg", nullptr));
     if (!root || of_device_is_compatible(root.get(), "velmora,ax-scfg") <= 0)
         return;
 
     // The search drops the reference of the node it starts from.
-    node_ref options(of_find_node_by_name(root.release(), "options"));
+    device_node_ref options(of_find_node_by_name(root.release(), "options"));
     if (!options)
         return;
 

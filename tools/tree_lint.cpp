@@ -6,6 +6,7 @@
 #include "codec/codec.h"
 #include "item_words.h"
 #include "lint.h"
+#include "platform/device_node_ref.h"
 #include "platform/host/device_tree.h"
 #include "platform/kernel_api.h"
 #include "registry/cfg_item.h"
@@ -14,30 +15,6 @@
 #include "vuzarad/scfg.h"
 
 namespace {
-
-// A counted node reference, dropped when the owner goes.
-class node_ref {
-public:
-    explicit node_ref(device_node *node) : node_(node) {}
-    node_ref(const node_ref &) = delete;
-    node_ref &operator=(const node_ref &) = delete;
-    ~node_ref()
-    {
-        if (node_)
-            scfg_of_node_put(node_);
-    }
-    device_node *get() const { return node_; }
-    // Hands the reference to a search that drops it.
-    device_node *release()
-    {
-        device_node *node = node_;
-        node_ = nullptr;
-        return node;
-    }
-
-private:
-    device_node *node_;
-};
 
 std::string quoted(const std::string &text)
 {
@@ -120,10 +97,10 @@ void review_property(const property *prop, uint32_t place, tree_review &review)
 tree_review review_device_tree()
 {
     tree_review review;
-    node_ref root(of_find_node_opts_by_path("/ax-scfg", nullptr));
+    device_node_ref root(of_find_node_opts_by_path("/ax-scfg", nullptr));
     if (!root.get()) {
         std::string words = "no \"/ax-scfg\" node: start-up takes no overrides from it";
-        node_ref elsewhere(of_find_node_by_name(nullptr, "ax-scfg"));
+        device_node_ref elsewhere(of_find_node_by_name(nullptr, "ax-scfg"));
         if (elsewhere.get())
             words += " (a node named ax-scfg stands elsewhere; only the one at the root counts)";
         review.warnings.push_back(words);
@@ -135,7 +112,7 @@ tree_review review_device_tree()
         return review;
     }
     const std::string root_path = host_dt::path_of(root.get());
-    node_ref options(of_find_node_by_name(root.release(), "options"));
+    device_node_ref options(of_find_node_by_name(root.release(), "options"));
     if (!options.get()) {
         review.warnings.push_back("no \"options\" node under \"/ax-scfg\": start-up takes no "
                                   "overrides from it");
