@@ -68,6 +68,12 @@ KERNEL_NOTES = re.compile(
     r"(loading out-of-tree module taints kernel\."
     r"|module verification failed: signature and/or required key missing - tainting kernel)$"
 )
+# A kernel whose text is too large for direct branches from the module area (the
+# debug kernel, scripts/debug-kernel-test) reaches its functions through veneers in
+# the module's .plt section, which have no unwind entries: a stack trace taken while
+# one runs (an interrupt's, say) ends there with this line.  It says nothing about
+# the module; only this exact line, for an address in the module area, is dropped.
+VENEER_UNWIND = re.compile(r"unwind: Index not found bf[0-9a-f]{6}$")
 # Anything the kernel says when something went wrong.
 KERNEL_TROUBLE = re.compile(
     r"Oops|WARNING:|BUG[: ]|Call trace|Backtrace:|Unable to handle|Internal error"
@@ -155,7 +161,7 @@ def kernel_segments(dmesg_lines):
         if prefix >> 3 == USER_FACILITY and text.startswith(MARKER):
             current = text[len(MARKER):]
             segments[current] = []
-        elif current is not None and not KERNEL_NOTES.search(text):
+        elif current is not None and not KERNEL_NOTES.search(text) and not VENEER_UNWIND.match(text):
             segments[current].append((prefix & 7, normalise(text)))
     return segments
 

@@ -11,6 +11,8 @@
  *   phase=3: writers in threads of their own, all at once, each writing its own
  *            item many times; then reads of the last values, which the host tool
  *            finds in the file only if no rewrite lost another's line.
+ *   phase=4: one write, whose allocations the debug kernel's sweep fails one at
+ *            a time (scripts/debug-kernel-test).
  */
 #include <linux/completion.h>
 #include <linux/init.h>
@@ -29,7 +31,7 @@
 static int phase = 1;
 module_param(phase, int, 0);
 MODULE_PARM_DESC(phase, "1: calls of the first start, 2: reads after the second start, "
-                        "3: concurrent writers");
+                        "3: concurrent writers, 4: one write");
 
 /* Room for the largest item, and then some: reads with generous lengths. */
 static u8 buf[SCFG_MAX_ITEM_LEN * 2];
@@ -223,9 +225,18 @@ static void concurrent_writes(void)
         read_key(0, writer_keys[n], 4, 4);
 }
 
+static void one_write(void)
+{
+    static const u8 customer_bit[4] = {0x44, 0x33, 0x22, 0x11};
+
+    write_key(0, "CFG_ID_CUSTOMER_BIT", customer_bit, sizeof(customer_bit));
+}
+
 static int __init scfg_client_init(void)
 {
-    if (phase == 3)
+    if (phase == 4)
+        one_write();
+    else if (phase == 3)
         concurrent_writes();
     else if (phase == 2)
         second_start_calls();

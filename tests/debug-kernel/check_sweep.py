@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Judges the allocation-failure sweep (tests/debug-kernel/sweep-init).
+
+For each allocation that a start-up or a write makes with one of the project's
+modules on its call stack, failed alone, one line: where it was, what came of
+it and whether that is sound.  Sound is: the allocation that failed is the one
+the clean run made at that count; the start-up goes on and says what it lost,
+or the write returns an error, or saves the value, or says that the value is
+kept in memory only; the file holds its old or its new content; no temporary
+file is left; kmemleak finds nothing; the store unloads and loads again; and
+the kernel reports nothing.  The allocations that the kernel makes on its own
+(exec and the module loader) are counted and left out.
+
+    check_sweep.py SERIAL_LOG
+"""
+
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import kernel_reports  # noqa: E402
+
+WRITE_KEY = "CFG_ID_CUSTOMER_BIT"
+WRITE_RESULT = re.compile(r"scfg-client: \$ write " + WRITE_KEY + r" \S+ => (\d+)$")
+KEPT = f"; {WRITE_KEY} is kept in memory only"
+INJECTED = "FAULT_INJECTION: forcing a failure."
+# What the fault injection's own report prints: its header, the call stack
+# ("callee [module] from caller+0x2c/0xac [module]") and the exception frame.
+INJECTION_LINES = re.compile(
+    r"FAULT_INJECTION|name failslab|CPU: \d+ PID:|Hardware name:| from |Exception stack"
+    r"|^[0-9a-f]{4}: ")
+FRAME = re.compile(r"(\S+?)(?:\+0x[0-9a-f]+/0x[0-9a-f]+)? \[(vuzarad|ax_osal|scfg_client)\]")
+
+
+def parse(text):
+    """Top-level "=== key value" lines and sections, and the attempts, each with
+    its own values and sections."""
+    top = {"values": {}, "sections": {}}
+    attempts, where, section = [], top, None
+    for line in text.replace("\r", "").split("\n"):
+        if line.startswith("=== BEGIN attempt "):
+            kind, n = line[len("=== BEGIN attempt "):].split()
+            where = {"kind": kind, "n": int(n), "values": {}, "sections": {}}
+            attempts.append(where)
+        elif line.startswith("=== END attempt "):
+            where = top
+        elif line.startswith("=== BEGIN "):
+            section = line[len("=== BEGIN "):]
+            where["sections"][section] = []
+        elif line.startswith("=== END "):
+            section = None
+        elif section is not None:
+            where["sections"][section].append(line)
+        elif line.startswith("=== "):
+            key, _, value = line[4:].partition(" ")
+            where["values"][key] = value.strip()
+    return top, attempts
+
+
+def records(lines):
+    """dmesg -r lines as (level, text)."""
+    out = []
+    for line in lines:
+        m = re.match(r"<(\d+)>(.*)$", line)
+        if m:
+            out.append((int(m.group(1)) & 7, m.group(2)))
+    return out
+
+
+def demangle(names):
+    """Plain function names: C++ ones demangled, without their parameters."""
+    if not names:
+        return []
+    done = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True)
+    plain = done.stdout.split("\n")[:len(names)] if done.returncode == 0 else names
+    return [re.sub(r"\(.*$", "", name) for name in plain]
+
+
+def split_injections(log):
+    """The project's functions on the stack of each injected failure, and the
+    records of the log outside the injections' reports."""
+    stacks, rest, current = [], [], None
+    for level, text in records(log):
+        if INJECTED in text:
+            current = []
+            stacks.append(current)
+            continue
+        if current is not None and INJECTION_LINES.search(text):
+            for name, _ in FRAME.findall(text):
+                if not current or current[-1] != name:
+                    current.append(name)
+            continue
+        current = None
+        rest.append((level, text))
+    return stacks, rest
+
+
+def judge(attempt, top, clean_startup):
+    v, s = attempt["values"], attempt["sections"]
+    log = s.get("log", [])
+    problems, said = [], []
+    site = v.get("site", "").split("<")
+
+    stacks, own = split_injections(log)
+    if len(stacks) != 1:
+        problems.append(f"{len(stacks)} allocations failed, not one")
+    elif stacks[0][:len(site)] != site:
+        problems.append("the failed allocation was made by " + "<".join(stacks[0]) + ", not by the traced site")
+
+    file_state = {top["values"].get("old"): "old", top["values"].get("new"): "new"}.get(v.get("file"))
+    if attempt["kind"] == "startup":
+        if file_state != "old":
+            problems.append("start-up changed the file")
+        first = own[:own.index((6, "SCFG initialize done."))] if (6, "SCFG initialize done.") in own else own
+        new = [f"<{level}>{text}" for level, text in first if (level, text) not in clean_startup]
+        if v.get("loader") == "0":
+            outcome = "started"
+            if (6, "SCFG initialize done.") not in own:
+                problems.append("the start-up did not finish")
+        else:
+            outcome = "the load failed"
+        if new:
+            said = new
+        else:
+            problems.append("nothing said what was lost")
+        if v.get("loader") == "0" and v.get("unloaded") != "0":
+            problems.append("the store did not unload")
+    else:
+        results = [int(m.group(1)) for m in (WRITE_RESULT.search(text) for _, text in own) if m]
+        kept = [f"<{level}>{text}" for level, text in own if text.endswith(KEPT)]
+        if len(results) != 1:
+            problems.append(f"{len(results)} write results")
+            outcome = "no result"
+        elif results[0] != 0:
+            outcome = f"returned {results[0]}"
+        elif file_state == "new":
+            outcome = "saved"
+        elif kept:
+            outcome = "kept in memory only"
+            said = kept
+        else:
+            outcome = "returned 0"
+            problems.append("the file does not hold the value, and nothing said so")
+        if file_state is None:
+            problems.append("the file holds neither its old nor its new content")
+        if v.get("unloaded") != "0":
+            problems.append("the store did not unload")
+    if v.get("folder") != "scfg.txt":
+        problems.append(f"the folder holds: {v.get('folder')}")
+    leaked = [line for line in s.get("kmemleak", []) if line.strip()]
+    if leaked:
+        problems.append("kmemleak: " + " / ".join(line.strip() for line in leaked[:6]))
+    if v.get("reloaded") != "0":
+        problems.append("the store did not load and unload again")
+    found = kernel_reports.reports("\n".join(log))
+    if found:
+        problems.append("the kernel reported:\n" + "\n\n".join(found))
+
+    words = f"; said \"{said[0]}\"" if said else ""
+    facts = f"{outcome}{words}; file {file_state or 'other'}"
+    return facts, problems
+
+
+def main():
+    text = Path(sys.argv[1]).read_text(encoding="latin-1")
+    top, attempts = parse(text)
+    clean_startup = records(top["sections"].get("clean startup log", []))
+
+    passed = failed = 0
+    left_out = {}
+    for kind in ("startup", "write"):
+        sites = top["sections"].get(f"{kind} sites", [])
+        left_out[kind] = sum(1 for line in sites if line.endswith(" -"))
+        ours = [line for line in sites if line.strip() and not line.endswith(" -")]
+        tried = {a["n"] for a in attempts if a["kind"] == kind}
+        if not ours:
+            print(f"sweep: FAIL no {kind} allocation of the project's was found in the trace")
+            failed += 1
+        for line in ours:
+            n = int(line.split()[0])
+            if n not in tried:
+                print(f"sweep: FAIL {kind} #{n}: not tried")
+                failed += 1
+
+    for attempt in attempts:
+        site = attempt["values"].get("site", "")
+        names = " < ".join(demangle(site.split("<")))
+        facts, problems = judge(attempt, top, clean_startup)
+        verdict = "pass" if not problems else "FAIL"
+        print(f"sweep: {verdict} {attempt['kind']} #{attempt['n']} ({names}): {facts}")
+        for problem in problems:
+            print(f"    {problem}")
+        if problems:
+            failed += 1
+        else:
+            passed += 1
+
+    # Outside the attempts: the clean runs and the boot.
+    outside = [lines for name, lines in top["sections"].items()]
+    found = kernel_reports.reports("\n".join(line for lines in outside for line in lines))
+    for report in found:
+        print(f"sweep: FAIL the kernel reported, outside the attempts:\n{report}")
+    if found:
+        failed += 1
+    else:
+        passed += 1
+    print(f"sweep: left out {left_out['startup']} allocations of the start-up's load and "
+          f"{left_out['write']} of the writer's that the kernel makes on its own (exec and "
+          "the module loader; failing the loader's unwind_table_add oopses 32-bit ARM)")
+    print(f"sweep: {passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
