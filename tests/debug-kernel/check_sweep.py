@@ -53,10 +53,26 @@ def parse(text):
             section = None
         elif section is not None:
             where["sections"][section].append(line)
+        elif line.startswith("=== pid "):
+            where.setdefault("pids", []).append(int(line.split()[2]))
         elif line.startswith("=== "):
             key, _, value = line[4:].partition(" ")
             where["values"][key] = value.strip()
     return top, attempts
+
+
+def leaked_blocks(lines):
+    """kmemleak's report: each block's text and the process id that allocated it."""
+    blocks = []
+    for line in lines:
+        if line.startswith("unreferenced object"):
+            blocks.append({"text": [line.strip()], "pid": None})
+        elif blocks:
+            blocks[-1]["text"].append(line.strip())
+            m = re.search(r'comm "[^"]*", pid (\d+)', line)
+            if m:
+                blocks[-1]["pid"] = int(m.group(1))
+    return blocks
 
 
 def records(lines):
@@ -97,7 +113,7 @@ def split_injections(log):
     return stacks, rest
 
 
-def judge(attempt, top, clean_startup):
+def judge(attempt, top, clean, leaks):
     v, s = attempt["values"], attempt["sections"]
     log = s.get("log", [])
     problems, said = [], []
@@ -109,7 +125,8 @@ def judge(attempt, top, clean_startup):
     elif stacks[0][:len(site)] != site:
         problems.append("the failed allocation was made by " + "<".join(stacks[0]) + ", not by the traced site")
 
-    file_state = {top["values"].get("old"): "old", top["values"].get("new"): "new"}.get(v.get("file"))
+    file_state = {top["values"].get("old"): "old", clean["values"].get("new"): "new"}.get(v.get("file"))
+    clean_startup = records(clean["sections"].get("startup log", []))
     if attempt["kind"] == "startup":
         if file_state != "old":
             problems.append("start-up changed the file")
@@ -149,9 +166,8 @@ def judge(attempt, top, clean_startup):
             problems.append("the store did not unload")
     if v.get("folder") != "scfg.txt":
         problems.append(f"the folder holds: {v.get('folder')}")
-    leaked = [line for line in s.get("kmemleak", []) if line.strip()]
-    if leaked:
-        problems.append("kmemleak: " + " / ".join(line.strip() for line in leaked[:6]))
+    for block in leaks:
+        problems.append("kmemleak: " + " / ".join(block["text"][:12]))
     if v.get("reloaded") != "0":
         problems.append("the store did not load and unload again")
     found = kernel_reports.reports("\n".join(log))
@@ -166,7 +182,14 @@ def judge(attempt, top, clean_startup):
 def main():
     text = Path(sys.argv[1]).read_text(encoding="latin-1")
     top, attempts = parse(text)
-    clean_startup = records(top["sections"].get("clean startup log", []))
+    clean = next((a for a in attempts if a["kind"] == "clean"), {"values": {}, "sections": {}})
+    tried = [a for a in attempts if a["kind"] != "clean"]
+    # Whose each leaked block is: the attempt whose command allocated it.
+    leaks = leaked_blocks(top["sections"].get("kmemleak", []))
+    owner = {pid: a for a in attempts for pid in a.get("pids", [])}
+    by_attempt = {}
+    for block in leaks:
+        by_attempt.setdefault(id(owner.get(block["pid"])), []).append(block)
 
     passed = failed = 0
     left_out = {}
@@ -174,20 +197,20 @@ def main():
         sites = top["sections"].get(f"{kind} sites", [])
         left_out[kind] = sum(1 for line in sites if line.endswith(" -"))
         ours = [line for line in sites if line.strip() and not line.endswith(" -")]
-        tried = {a["n"] for a in attempts if a["kind"] == kind}
+        numbers = {a["n"] for a in tried if a["kind"] == kind}
         if not ours:
             print(f"sweep: FAIL no {kind} allocation of the project's was found in the trace")
             failed += 1
         for line in ours:
             n = int(line.split()[0])
-            if n not in tried:
+            if n not in numbers:
                 print(f"sweep: FAIL {kind} #{n}: not tried")
                 failed += 1
 
-    for attempt in attempts:
+    for attempt in tried:
         site = attempt["values"].get("site", "")
         names = " < ".join(demangle(site.split("<")))
-        facts, problems = judge(attempt, top, clean_startup)
+        facts, problems = judge(attempt, top, clean, by_attempt.get(id(attempt), []))
         verdict = "pass" if not problems else "FAIL"
         print(f"sweep: {verdict} {attempt['kind']} #{attempt['n']} ({names}): {facts}")
         for problem in problems:
@@ -197,12 +220,19 @@ def main():
         else:
             passed += 1
 
-    # Outside the attempts: the clean runs and the boot.
-    outside = [lines for name, lines in top["sections"].items()]
-    found = kernel_reports.reports("\n".join(line for lines in outside for line in lines))
-    for report in found:
-        print(f"sweep: FAIL the kernel reported, outside the attempts:\n{report}")
-    if found:
+    # The clean runs, the boot and the blocks of no attempt.
+    problems = []
+    if "kmemleak" not in top["sections"]:
+        problems.append("no kmemleak report was printed")
+    for block in by_attempt.get(id(clean), []) + by_attempt.get(id(None), []):
+        problems.append("kmemleak, outside the attempts: " + " / ".join(block["text"][:12]))
+    outside = [lines for name, lines in top["sections"].items()] + \
+        [lines for lines in clean["sections"].values()]
+    for report in kernel_reports.reports("\n".join(line for lines in outside for line in lines)):
+        problems.append(f"the kernel reported, outside the attempts:\n{report}")
+    for problem in problems:
+        print(f"sweep: FAIL {problem}")
+    if problems:
         failed += 1
     else:
         passed += 1
