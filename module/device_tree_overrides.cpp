@@ -1,5 +1,15 @@
 #include "module/device_tree_overrides.h"
 
+#ifdef VUZARAD_NO_DEVICE_TREE
+
+// A kernel without device-tree support (x86) has no node to read, and its OF
+// look-ups are inline stubs, no functions to call: start-up applies no overrides.
+void scfg_apply_device_tree()
+{
+}
+
+#else
+
 #include "access/update.h"
 #include "platform/device_node_ref.h"
 #include "platform/kernel_api.h"
@@ -54,3 +64,5 @@ void scfg_apply_device_tree()
          prop = scfg_of_next_property(prop))
         apply_property(prop);
 }
+
+#endif

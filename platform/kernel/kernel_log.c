@@ -1,8 +1,8 @@
 /* The core's one logging call, forwarded to printk with the message's level. */
 #include <linux/kernel.h>
 #include <linux/printk.h>
-#include <linux/stdarg.h>
 
+#include "platform/kernel/osal/kernel_compat.h"
 #include "platform/kernel_api.h"
 
 void scfg_log(int level, const char *fmt, ...)

@@ -176,8 +176,8 @@ class HostTool:
         shutil.copyfile(config, self.file)
 
     def run(self, debug_level, args):
-        cmd = [str(self.tool), "-v", f"scfg_file={self.file}", f"debug_level={debug_level}",
-               "--dtb", str(self.dtb)] + args
+        cmd = [str(self.tool), "-v", f"scfg_file={self.file}", f"debug_level={debug_level}"]
+        cmd += (["--dtb", str(self.dtb)] if self.dtb else []) + args
         done = subprocess.run(cmd, capture_output=True, timeout=60)
         records = []
         for line in done.stderr.decode("latin-1").split("\n")[:-1]:
@@ -345,7 +345,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--serial", type=Path, required=True)
     ap.add_argument("--config", type=Path, required=True)
-    ap.add_argument("--dtb", type=Path, required=True)
+    ap.add_argument("--dtb", type=Path,
+                    help="the board's device tree; without it the board had none")
     ap.add_argument("--tool", type=Path, required=True)
     ap.add_argument("--work", type=Path, required=True)
     ap.add_argument("--expected", type=Path, required=True)
@@ -382,6 +383,13 @@ def main():
                 "held ax_osal at the end"):
         checks.expect(values.get(key) == "0", f"{key}: {values.get(key)} allocation sites",
                       "\n".join(sections.get(key, [])))
+    # The modules ran with the kernel's mitigations of CPU flaws in force (the
+    # C++ objects take the kernel's retpoline and return-thunk flags).
+    mitigations = sections.get("mitigations", [])
+    states = [line.partition(":")[2] for line in mitigations]
+    checks.expect(any(s.startswith("Mitigation") for s in states)
+                  and not any(s.startswith("Vulnerable") for s in states),
+                  "the kernel did not run with its CPU flaws mitigated", "\n".join(mitigations))
     # With that umask a file created as 0664 would come out 0644 unless the layer
     # gives it its exact mode.
     checks.expect(values.get("umask") == "0022", f"init's umask is {values.get('umask')}")
@@ -405,6 +413,8 @@ def main():
         compare_with_host(checks, args, sections, segments, default_level)
         check_board_tool(checks, args, sections, values)
 
+    if not args.dtb:
+        print("boot-test: not covered: the device-tree overrides (the board has no device tree)")
     for failure in checks.failures:
         print(f"FAIL: {failure}", file=sys.stderr)
     print(f"boot-test: {checks.passed} passed, {len(checks.failures)} failed")

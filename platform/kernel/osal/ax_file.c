@@ -4,6 +4,7 @@
  * successive writes follow one another.
  */
 #include "ax_file_handles.h"
+#include "kernel_compat.h"
 #include "platform/ax_osal.h"
 
 #include <linux/err.h>
@@ -54,7 +55,7 @@ static void ax_set_created_mode(struct file *file, umode_t mode)
     inode_lock(inode);
     attr.ia_mode = mode | (inode->i_mode & ~S_IALLUGO);
     attr.ia_valid = ATTR_MODE | ATTR_CTIME;
-    notify_change(file_mnt_user_ns(file), file->f_path.dentry, &attr, NULL);
+    ax_notify_change(file, &attr);
     inode_unlock(inode);
 }
 

@@ -4,6 +4,7 @@
  * directory, remove a file.  The last three take the directory of a path and the
  * name within it, as the system calls do.
  */
+#include "kernel_compat.h"
 #include "platform/ax_osal.h"
 
 #include <linux/dcache.h>
@@ -100,7 +101,11 @@ static int ax_rename(const char *from, const char *to)
     if (err)
         goto out_put_new;
 
+    /* Since 6.7 the lock fails for directories of different file systems. */
     trap = lock_rename(new_dir.dentry, old_dir.dentry);
+    err = PTR_ERR(trap);
+    if (IS_ERR(trap))
+        goto out_drop_write;
     old_dentry = lookup_one_len(old_split.name, old_dir.dentry, strlen(old_split.name));
     err = PTR_ERR(old_dentry);
     if (IS_ERR(old_dentry))
@@ -119,10 +124,9 @@ static int ax_rename(const char *from, const char *to)
     if (new_dentry == trap)
         goto out_put_new_dentry;
 
-    rd.old_mnt_userns = mnt_user_ns(old_dir.mnt);
+    ax_renamedata_set_mounts(&rd, old_dir.mnt, new_dir.mnt);
     rd.old_dir = d_inode(old_dir.dentry);
     rd.old_dentry = old_dentry;
-    rd.new_mnt_userns = mnt_user_ns(new_dir.mnt);
     rd.new_dir = d_inode(new_dir.dentry);
     rd.new_dentry = new_dentry;
     err = vfs_rename(&rd);
@@ -133,6 +137,7 @@ out_put_old_dentry:
     dput(old_dentry);
 out_unlock:
     unlock_rename(new_dir.dentry, old_dir.dentry);
+out_drop_write:
     mnt_drop_write(old_dir.mnt);
 out_put_new:
     path_put(&new_dir);
@@ -196,7 +201,7 @@ static int ax_unlink(const char *path)
     if (d_is_negative(dentry))
         err = -ENOENT;
     else
-        err = vfs_unlink(mnt_user_ns(parent.mnt), dir, dentry, NULL);
+        err = ax_vfs_unlink(parent.mnt, dir, dentry);
     dput(dentry);
 out_unlock:
     inode_unlock(dir);

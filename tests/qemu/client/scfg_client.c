@@ -25,6 +25,8 @@
 
 #include <vuzarad/scfg.h>
 
+#include "platform/kernel/osal/kernel_compat.h"
+
 /* The TLV reads that the host suite also builds as C11 and C++20. */
 #include "tlv_record.c"
 
@@ -84,8 +86,10 @@ static void tlv_get(u32 type)
 {
     u8 value[SCFG_MAX_ITEM_LEN];
     u32 len = 0;
+    /* Before the call that prints it: arguments are evaluated in no set order. */
+    u32 status = scfg_client_tlv_get(type, value, &len);
 
-    print_tlv(type, scfg_client_tlv_get(type, value, &len), value, len);
+    print_tlv(type, status, value, len);
 }
 
 /* By the id and length constants alone, as a driver reads its MAC address. */
