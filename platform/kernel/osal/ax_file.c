@@ -227,7 +227,7 @@ int32_t ax_file_set_owner(int32_t handle, uint32_t owner, uint32_t group)
     attr.ia_uid = uid;
     attr.ia_gid = gid;
     inode_lock(inode);
-    err = notify_change(file_mnt_user_ns(slot->file), slot->file->f_path.dentry, &attr, NULL);
+    err = ax_notify_change(slot->file, &attr);
     inode_unlock(inode);
     return err == 0 ? 0 : -1;
 }
