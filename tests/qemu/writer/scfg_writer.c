@@ -140,13 +140,15 @@ static void unregister_probes(void)
 
 static int __init scfg_writer_init(void)
 {
-    u32 status, got;
+    u32 status, read_status, got;
     int err;
 
     if (!strcmp(op, "write")) {
         status = ax_scfg_write(0, key, sizeof(value), &value);
+        /* Before the call that prints it: arguments are evaluated in no set order. */
+        read_status = read_value(key, &got);
         pr_info("scfg-writer: write %s %u => %u, reads %u %u\n", key, value, status,
-                read_value(key, &got), got);
+                read_status, got);
         return 0;
     }
     if (!strcmp(op, "read")) {
