@@ -313,7 +313,7 @@ def compare_with_host(checks, args, sections, segments, default_level):
         board_startup = segments.get(f"{phase} load", [])
         checks.same_records(f"{phase}: start-up", board_startup, startup)
         check_device_tree_stage(checks, phase, debug_level, board_startup, default_level,
-                                args.dtb.exists())
+                                args.dtb is not None and args.dtb.exists())
         client = segments.get(f"{phase} client", [])
         if phase == "phase3":
             # The writers are not replayed one by one; the host writes each item's
