@@ -13,14 +13,14 @@
 
 #include <libfdt.h>
 
-#include "access/module_globals.h"
-#include "codec/codec.h"
-#include "file/item_line.h"
-#include "module/lifecycle.h"
-#include "platform/host/log_sink.h"
-#include "platform/host/module_state.h"
-#include "platform/kernel_api.h"
-#include "registry/cfg_item.h"
+#include "core/access/module_globals.h"
+#include "core/codec/codec.h"
+#include "core/file/item_line.h"
+#include "core/module/lifecycle.h"
+#include "host/log_sink.h"
+#include "host/module_state.h"
+#include "core/seam/kernel_api.h"
+#include "core/registry/cfg_item.h"
 
 namespace bench {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/suites.h"
-#include "platform/host/log_sink.h"
+#include "host/log_sink.h"
 
 namespace {
 

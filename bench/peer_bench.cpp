@@ -16,9 +16,9 @@
 #include "bench/bench_files.h"
 #include "bench/flush_switch.h"
 #include "bench/suites.h"
-#include "codec/codec.h"
-#include "platform/host/module_state.h"
-#include "registry/cfg_item.h"
+#include "core/codec/codec.h"
+#include "host/module_state.h"
+#include "core/registry/cfg_item.h"
 #include "vuzarad/scfg.h"
 
 #if VUZARAD_BENCH_PEER

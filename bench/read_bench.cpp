@@ -11,9 +11,9 @@
 
 #include "bench/bench_files.h"
 #include "bench/suites.h"
-#include "registry/cfg_item.h"
-#include "registry/name_index.h"
-#include "registry/value_copy.h"
+#include "core/registry/cfg_item.h"
+#include "core/registry/name_index.h"
+#include "core/registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
 namespace bench {

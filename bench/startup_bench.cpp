@@ -10,7 +10,7 @@
 
 #include "bench/bench_files.h"
 #include "bench/suites.h"
-#include "platform/host/device_tree.h"
+#include "host/device_tree.h"
 
 namespace bench {
 namespace {

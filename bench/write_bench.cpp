@@ -14,7 +14,7 @@
 #include "bench/bench_files.h"
 #include "bench/flush_switch.h"
 #include "bench/suites.h"
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 #include "vuzarad/scfg.h"
 
 namespace bench {

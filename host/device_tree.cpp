@@ -1,4 +1,4 @@
-#include "platform/host/device_tree.h"
+#include "host/device_tree.h"
 
 #include <climits>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 #include <libfdt.h>
 
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 // One property of a node, linked to the next in the node's list.
 struct property {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/host/faults.h"
+#include "host/faults.h"
 
 namespace host_faults {
 

@@ -1,4 +1,4 @@
-#include "platform/host/faults.h"
+#include "host/faults.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/host/fault_points.h"
-#include "platform/kernel_api.h"
+#include "host/fault_points.h"
+#include "core/seam/kernel_api.h"
 
 namespace host_faults {
 namespace {

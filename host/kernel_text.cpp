@@ -1,7 +1,7 @@
 // The kernel's number and text helpers, as the core relies on them: the kernel's
 // own character classes (not the C library's locale), its base rules for numbers,
 // and nothing written on failure.
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "platform/host/log_sink.h"
+#include "host/log_sink.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 namespace {
 

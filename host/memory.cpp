@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/fault_points.h"
-#include "platform/kernel_api.h"
+#include "host/fault_points.h"
+#include "core/seam/kernel_api.h"
 
 namespace {
 

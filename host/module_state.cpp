@@ -1,9 +1,9 @@
-#include "platform/host/module_state.h"
+#include "host/module_state.h"
 
 #include <cstring>
 
-#include "access/module_globals.h"
-#include "registry/catalogue.h"
+#include "core/access/module_globals.h"
+#include "core/registry/catalogue.h"
 
 namespace {
 char default_scfg_file[] = SCFG_DEFAULT_FILE;

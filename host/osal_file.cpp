@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/host/fault_points.h"
-#include "platform/host/file_errors.h"
-#include "platform/kernel_api.h"
+#include "host/fault_points.h"
+#include "host/file_errors.h"
+#include "core/seam/kernel_api.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <pthread.h>
 
-#include "platform/host/fault_points.h"
-#include "platform/kernel_api.h"
+#include "host/fault_points.h"
+#include "core/seam/kernel_api.h"
 
 // The name and the flags are not used: a pthread mutex has neither.
 int32_t ax_mutex_init(ax_mutex_t *mutex, const char *, uint32_t)

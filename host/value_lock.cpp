@@ -1,6 +1,6 @@
 // The host's writer lock of item values: a spinlock.  There are no interrupts to
 // hold off, so the state is unused.
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 #include <atomic>
 #include <thread>

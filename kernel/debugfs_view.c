@@ -1,6 +1,6 @@
 /*
  * /sys/kernel/debug/vuzarad/config: every item's current value in the layout of
- * the configuration file (access/config_view.h), readable by root only because
+ * the configuration file (core/access/config_view.h), readable by root only because
  * it shows the whole configuration.  One line per item, composed when the reader
  * reaches it, into a line buffer of the open file: an item's bytes are copied as
  * any read copies them, so the view never holds up a writer.
@@ -12,7 +12,7 @@
 
 #include <vuzarad/scfg.h>
 
-#include "access/config_view.h"
+#include "core/access/config_view.h"
 #include "debugfs_view.h"
 
 static struct dentry *scfg_debugfs_dir;

@@ -7,7 +7,7 @@
  */
 #include <linux/of.h>
 
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 void scfg_of_node_put(struct device_node *node)
 {

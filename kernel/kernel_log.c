@@ -2,8 +2,8 @@
 #include <linux/kernel.h>
 #include <linux/printk.h>
 
-#include "platform/kernel/osal/kernel_compat.h"
-#include "platform/kernel_api.h"
+#include "kernel/osal/kernel_compat.h"
+#include "core/seam/kernel_api.h"
 
 void scfg_log(int level, const char *fmt, ...)
 {

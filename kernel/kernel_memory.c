@@ -6,7 +6,7 @@
 #include <linux/slab.h>
 #include <linux/string.h>
 
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 void *scfg_kmalloc(size_t size)
 {

@@ -5,7 +5,7 @@
  */
 #include <linux/kernel.h>
 
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 void scfg_might_sleep(void)
 {

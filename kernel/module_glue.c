@@ -13,7 +13,7 @@
 
 #include "debugfs_view.h"
 
-/* Defined by the core (module/lifecycle.cpp, module/params.cpp). */
+/* Defined by the core (core/module/lifecycle.cpp, core/module/params.cpp). */
 int scfg_init(void);
 void scfg_exit(void);
 extern char *scfg_file;

@@ -5,7 +5,7 @@
  */
 #include <linux/spinlock.h>
 
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 static DEFINE_SPINLOCK(scfg_value_spinlock);
 

@@ -1,9 +1,9 @@
-#include "command.h"
+#include "tool/command.h"
 
-#include "hex.h"
-#include "lint.h"
-#include "numbers.h"
-#include "voice.h"
+#include "tool/text/hex.h"
+#include "tool/lint/lint.h"
+#include "tool/text/numbers.h"
+#include "tool/text/voice.h"
 
 tool_settings settings;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 #include "vuzarad/scfg.h"
 
 enum tool_exit : int {

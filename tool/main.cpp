@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "access/module_globals.h"
-#include "command.h"
-#include "config_file.h"
-#include "lint.h"
-#include "module_params.h"
-#include "session.h"
-#include "voice.h"
+#include "core/access/module_globals.h"
+#include "tool/command.h"
+#include "tool/lint/config_file.h"
+#include "tool/lint/lint.h"
+#include "tool/module_params.h"
+#include "tool/session.h"
+#include "tool/text/voice.h"
 
 namespace {
 

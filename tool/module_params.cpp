@@ -1,8 +1,8 @@
-#include "module_params.h"
+#include "tool/module_params.h"
 
 #include <climits>
 
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "access/module_globals.h"
+#include "core/access/module_globals.h"
 
 struct module_parameters {
     std::string scfg_file = SCFG_DEFAULT_FILE;

@@ -1,10 +1,10 @@
-#include "session.h"
+#include "tool/session.h"
 
-#include "access/module_globals.h"
-#include "module/lifecycle.h"
-#include "platform/host/device_tree.h"
-#include "platform/host/log_sink.h"
-#include "platform/kernel_api.h"
+#include "core/access/module_globals.h"
+#include "core/module/lifecycle.h"
+#include "host/device_tree.h"
+#include "host/log_sink.h"
+#include "core/seam/kernel_api.h"
 
 module_session::module_session()
 {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "module_params.h"
+#include "tool/module_params.h"
 
 class module_session {
 public:

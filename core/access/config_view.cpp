@@ -1,8 +1,8 @@
-#include "access/config_view.h"
+#include "core/access/config_view.h"
 
-#include "file/item_line.h"
-#include "platform/kernel_lib.h"
-#include "registry/value_copy.h"
+#include "core/file/item_line.h"
+#include "core/seam/kernel_lib.h"
+#include "core/registry/value_copy.h"
 
 static_assert(SCFG_VIEW_LINE_SIZE == scfg_line_buffer_size);
 

@@ -4,7 +4,7 @@
 // them, and start-up and shutdown create and destroy the mutex.
 #pragma once
 
-#include "platform/ax_osal.h"
+#include "core/seam/ax_osal.h"
 
 // The configuration file's path unless the module is given another.  A text
 // literal, so that C arrays, strings and the tool's help can all be made from it.

@@ -1,9 +1,9 @@
 // The exported reads: one item by key into a byte area, or by id into a TLV record.
-#include "access/module_globals.h"
-#include "codec/codec.h"
-#include "platform/kernel_api.h"
-#include "platform/kernel_lib.h"
-#include "registry/value_copy.h"
+#include "core/access/module_globals.h"
+#include "core/codec/codec.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_lib.h"
+#include "core/registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
 extern "C" uint32_t scfg_read(uint32_t, const char *scfg_id, int32_t len, void *buf)

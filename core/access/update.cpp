@@ -1,10 +1,10 @@
-#include "access/update.h"
+#include "core/access/update.h"
 
-#include "access/module_globals.h"
-#include "codec/codec.h"
-#include "platform/kernel_api.h"
-#include "platform/kernel_lib.h"
-#include "registry/value_copy.h"
+#include "core/access/module_globals.h"
+#include "core/codec/codec.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_lib.h"
+#include "core/registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
 uint32_t scfg_parse_value(const char *key, const char *value, const cfg_item **item,

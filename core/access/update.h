@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 
 // Parses a value text with the item's parser and stores it.  SCFG_OK,
 // SCFG_ERROR (the key names no item), SCFG_PARSE_FAILED (the text is refused) or

@@ -1,15 +1,15 @@
 // The exported writes: the value is stored at once and then persisted in the
 // configuration file under g_scfg_mutex, so that it is applied again at the next
 // start.
-#include "access/write.h"
+#include "core/access/write.h"
 
-#include "access/module_globals.h"
-#include "access/update.h"
-#include "codec/codec.h"
-#include "file/item_line.h"
-#include "file/rewrite.h"
-#include "platform/kernel_api.h"
-#include "platform/kernel_lib.h"
+#include "core/access/module_globals.h"
+#include "core/access/update.h"
+#include "core/codec/codec.h"
+#include "core/file/item_line.h"
+#include "core/file/rewrite.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_lib.h"
 #include "vuzarad/scfg.h"
 
 namespace {

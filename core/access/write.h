@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 #include "vuzarad/scfg.h"
 
 struct write_outcome {

@@ -1,8 +1,8 @@
 // CHAR-ARRAY and INT-ARRAY: comma-separated numbers, each in the base-0 form of the
 // CHAR and INT parsers, with white space allowed around each element.
-#include "codec/codec.h"
-#include "platform/kernel_block.h"
-#include "platform/kernel_lib.h"
+#include "core/codec/codec.h"
+#include "core/seam/kernel_block.h"
+#include "core/seam/kernel_lib.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // formatters (bytes to text), the two dispatch tables and the trace line.
 #pragma once
 
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 
 // Every parser writes from the start of a zero-filled scratch buffer of this size
 // and never beyond it; the caller copies the item's length out of it.

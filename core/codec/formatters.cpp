@@ -1,9 +1,9 @@
 // Value bytes to text.  Values lie packed in the pool, so a word may start at any
 // byte: every word is read by a byte copy, in the processor's byte order.
-#include "codec/codec.h"
-#include "platform/kernel_api.h"
-#include "platform/kernel_lib.h"
-#include "registry/text.h"
+#include "core/codec/codec.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_lib.h"
+#include "core/registry/text.h"
 
 static_assert(sizeof(unsigned int) == 4, "an INT is one 32-bit word");
 

@@ -1,7 +1,7 @@
 // One item's value as text, by the formatter of its type.
-#include "codec/codec.h"
-#include "platform/kernel_api.h"
-#include "platform/kernel_lib.h"
+#include "core/codec/codec.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_lib.h"
 
 char *cfg_item_sprintf(char *dst, uint32_t capacity, const cfg_item *item)
 {

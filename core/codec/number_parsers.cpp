@@ -1,8 +1,8 @@
 // CHAR and INT: one number in the kernel's base-0 form ("0x.." hex, "0.." octal,
 // decimal; one optional '+'; one optional trailing newline).
-#include "codec/codec.h"
-#include "platform/kernel_api.h"
-#include "platform/kernel_lib.h"
+#include "core/codec/codec.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_lib.h"
 
 int parse_char(const char *text, void *out)
 {

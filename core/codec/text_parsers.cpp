@@ -1,7 +1,7 @@
 // STRING and MAC: texts taken as they stand.
-#include "codec/codec.h"
-#include "platform/kernel_api.h"
-#include "platform/kernel_lib.h"
+#include "core/codec/codec.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_lib.h"
 
 int parse_string(const char *text, void *out)
 {

@@ -1,7 +1,7 @@
 // The trace line of one item: "<tag>: CFG_ID_<name> = <value> ", without a level.
-#include "codec/codec.h"
-#include "platform/kernel_api.h"
-#include "platform/kernel_lib.h"
+#include "core/codec/codec.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_lib.h"
 
 void cfg_item_printf(const char *tag, const cfg_item *item)
 {

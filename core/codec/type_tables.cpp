@@ -1,10 +1,10 @@
 // The two tables that carry all dispatch by value type.
 #include <utility>
 
-#include "codec/codec.h"
-#include "platform/kernel_api.h"
-#include "platform/kernel_lib.h"
-#include "registry/catalogue.h"
+#include "core/codec/codec.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_lib.h"
+#include "core/registry/catalogue.h"
 
 // The line grammar takes the first row whose keyword opens a line, so a keyword
 // that extends a shorter one stands before it.

@@ -1,6 +1,6 @@
-#include "file/line_grammar.h"
+#include "core/file/line_grammar.h"
 
-#include "platform/kernel_lib.h"
+#include "core/seam/kernel_lib.h"
 
 bool cfg_line_spans::next(cfg_line_span *line)
 {

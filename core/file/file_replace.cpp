@@ -1,9 +1,9 @@
-#include "file/file_replace.h"
+#include "core/file/file_replace.h"
 
-#include "platform/file_handle.h"
-#include "platform/kernel_api.h"
-#include "platform/kernel_block.h"
-#include "platform/kernel_lib.h"
+#include "core/seam/file_handle.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_block.h"
+#include "core/seam/kernel_lib.h"
 
 namespace {
 

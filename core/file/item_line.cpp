@@ -1,8 +1,8 @@
-#include "file/item_line.h"
+#include "core/file/item_line.h"
 
-#include "codec/codec.h"
-#include "platform/kernel_lib.h"
-#include "registry/text.h"
+#include "core/codec/codec.h"
+#include "core/seam/kernel_lib.h"
+#include "core/registry/text.h"
 
 namespace {
 

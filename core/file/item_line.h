@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 
 // The rewrite's line buffer; the value is rendered from this offset on, behind the
 // 86 characters that precede it in every line.

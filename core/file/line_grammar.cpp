@@ -1,9 +1,9 @@
-#include "file/line_grammar.h"
+#include "core/file/line_grammar.h"
 
-#include "codec/codec.h"
-#include "platform/kernel_api.h"
-#include "platform/kernel_lib.h"
-#include "registry/text.h"
+#include "core/codec/codec.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_lib.h"
+#include "core/registry/text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "file/load_file.h"
+#include "core/file/load_file.h"
 
-#include "platform/file_handle.h"
-#include "platform/kernel_lib.h"
+#include "core/seam/file_handle.h"
+#include "core/seam/kernel_lib.h"
 
 // Each failure closes the file, and gives the block back, before its message rather
 // than on the way out: the message is the loader's last act, so a log that shows it

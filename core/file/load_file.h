@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "file/file_replace.h"
-#include "platform/kernel_block.h"
+#include "core/file/file_replace.h"
+#include "core/seam/kernel_block.h"
 
 // The whole file as one NUL-terminated text (size + 1 bytes), or none after a
 // message.  On success *size, when given, receives the byte count, and *attributes,

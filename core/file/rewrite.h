@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 
 // The item's line: the first line that the grammar accepts and whose name is
 // "CFG_ID_" and exactly the item's name.  The scan for it may find it, walk the

@@ -1,8 +1,8 @@
-#include "module/apply_file.h"
+#include "core/module/apply_file.h"
 
-#include "access/update.h"
-#include "file/line_grammar.h"
-#include "file/load_file.h"
+#include "core/access/update.h"
+#include "core/file/line_grammar.h"
+#include "core/file/load_file.h"
 #include "vuzarad/scfg.h"
 
 int parse_scfg_file(const char *path)

@@ -1,4 +1,4 @@
-#include "module/device_tree_overrides.h"
+#include "core/module/device_tree_overrides.h"
 
 #ifdef VUZARAD_NO_DEVICE_TREE
 
@@ -10,11 +10,11 @@ void scfg_apply_device_tree()
 
 #else
 
-#include "access/update.h"
-#include "platform/device_node_ref.h"
-#include "platform/kernel_api.h"
-#include "platform/kernel_lib.h"
-#include "registry/text.h"
+#include "core/access/update.h"
+#include "core/seam/device_node_ref.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_lib.h"
+#include "core/registry/text.h"
 #include "vuzarad/scfg.h"
 
 namespace {

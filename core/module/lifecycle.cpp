@@ -1,10 +1,10 @@
-#include "module/lifecycle.h"
+#include "core/module/lifecycle.h"
 
-#include "access/module_globals.h"
-#include "module/apply_file.h"
-#include "module/device_tree_overrides.h"
-#include "platform/kernel_api.h"
-#include "registry/cfg_item.h"
+#include "core/access/module_globals.h"
+#include "core/module/apply_file.h"
+#include "core/module/device_tree_overrides.h"
+#include "core/seam/kernel_api.h"
+#include "core/registry/cfg_item.h"
 
 constinit ax_mutex_t g_scfg_mutex = nullptr;
 

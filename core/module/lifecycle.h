@@ -3,7 +3,7 @@
 
 // The module's globals, the mutex among them, which start-up creates and shutdown
 // destroys.
-#include "access/module_globals.h"
+#include "core/access/module_globals.h"
 
 extern "C" {
 int scfg_init(void);

@@ -1,4 +1,4 @@
-#include "access/module_globals.h"
+#include "core/access/module_globals.h"
 
 namespace {
 // A writable array rather than a literal: the kernel's charp parameter type holds a

@@ -1,13 +1,13 @@
 // The item table and the value pool, built from the catalogue when the module is
 // compiled: nothing here runs at load time.
-#include "registry/catalogue.h"
+#include "core/registry/catalogue.h"
 #include "vuzarad/scfg.h"
 
 // Both are constant-initialised: the defaults need no code at load time.
 constinit cfg_item ax_cfg_id[scfg_item_count] = {
 #define ITEM(type, name, length, value)                                                            \
     {#name, nullptr, catalogue::parser_of(catalogue::value_type::type), length},
-#include "registry/catalogue.def"
+#include "core/registry/catalogue.def"
 #undef ITEM
 };
 
@@ -25,6 +25,6 @@ static_assert(SCFG_MAX_ITEM_LEN == scfg_max_item_length &&
     static_assert(CFG_ID_##name_ == catalogue::index_of(#name_) &&                                 \
                       CFG_LEN_##name_ == catalogue::rows[CFG_ID_##name_].length,                   \
                   #name_ ": the exported id or length differs from the item table");
-#include "registry/catalogue.def"
+#include "core/registry/catalogue.def"
 #undef ITEM
 static_assert(SCFG_ITEM_ID_END == scfg_item_count, "one exported id for every item");

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "registry/cfg_item.h"
-#include "registry/text.h"
+#include "core/registry/cfg_item.h"
+#include "core/registry/text.h"
 
 #ifndef SCFG_DEFAULT_PASSWD
 #error "SCFG_DEFAULT_PASSWD (the PASSWD default, twelve characters) is a build setting"
@@ -94,7 +94,7 @@ constexpr default_bytes FILL(uint8_t v)
 
 inline constexpr row rows[] = {
 #define ITEM(type, name, length, value) {value_type::type, #name, length, value},
-#include "registry/catalogue.def"
+#include "core/registry/catalogue.def"
 #undef ITEM
 };
 

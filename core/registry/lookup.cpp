@@ -1,9 +1,9 @@
 // Binding the table to the pool, and turning a key into an item.
-#include "platform/kernel_api.h"
-#include "platform/kernel_lib.h"
-#include "registry/catalogue.h"
-#include "registry/name_index.h"
-#include "registry/text.h"
+#include "core/seam/kernel_api.h"
+#include "core/seam/kernel_lib.h"
+#include "core/registry/catalogue.h"
+#include "core/registry/name_index.h"
+#include "core/registry/text.h"
 
 void scfg_bind_values()
 {

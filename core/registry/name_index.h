@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "registry/catalogue.h"
-#include "registry/text.h"
+#include "core/registry/catalogue.h"
+#include "core/registry/text.h"
 
 namespace name_index {
 

@@ -1,6 +1,6 @@
-#include "registry/value_copy.h"
+#include "core/registry/value_copy.h"
 
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 namespace {
 

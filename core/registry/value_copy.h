@@ -5,7 +5,7 @@
 // never allocate, so they may run in any context.
 #pragma once
 
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 
 // Copies the item's current value (its length in bytes) to dst.
 void scfg_value_snapshot(const cfg_item *item, void *dst);

@@ -1,5 +1,5 @@
 // The board's OS abstraction layer: memory, files and mutexes, a sibling module on
-// the board (platform/kernel/osal) and POSIX on the host (platform/host).  C and C++.
+// the board (kernel/osal) and POSIX on the host (host).  C and C++.
 #ifndef VUZARAD_PLATFORM_AX_OSAL_H
 #define VUZARAD_PLATFORM_AX_OSAL_H
 

@@ -1,7 +1,7 @@
 // The owner of a counted device-tree node reference.
 #pragma once
 
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 // Holds one reference to a node and drops it when the owner goes; release() hands
 // the reference to a callee that drops it itself (the kernel's node searches drop

@@ -1,7 +1,7 @@
 // The owner of a file handle of the OS abstraction layer.
 #pragma once
 
-#include "platform/ax_osal.h"
+#include "core/seam/ax_osal.h"
 
 // Owns a handle of ax_file_open and closes it with ax_file_close when it goes.
 // A close on the way out cannot be reported; a caller whose data depends on the

@@ -1,13 +1,13 @@
 // The environment of the core: everything the store needs from the kernel it runs
 // in, besides the standard string functions of kernel_lib.h.  The kernel glue
-// (platform/kernel) and the host platform (platform/host) both provide exactly
+// (kernel) and the host platform (host) both provide exactly
 // these declarations; core code reaches its environment through nothing else.
 // It is C as well as C++: the kernel glue, written in C, includes it too, so the
 // compiler checks that both sides agree.
 #ifndef VUZARAD_PLATFORM_KERNEL_API_H
 #define VUZARAD_PLATFORM_KERNEL_API_H
 
-#include "platform/ax_osal.h"
+#include "core/seam/ax_osal.h"
 
 #ifdef __cplusplus
 extern "C" {

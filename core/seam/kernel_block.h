@@ -1,7 +1,7 @@
 // The owner of a block that the core obtained from the kernel's allocators.
 #pragma once
 
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 // Owns a block of kmalloc, ax_malloc or kstrdup and releases it with kfree.
 class kernel_block {

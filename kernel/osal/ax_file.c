@@ -5,7 +5,7 @@
  */
 #include "ax_file_handles.h"
 #include "kernel_compat.h"
-#include "platform/ax_osal.h"
+#include "core/seam/ax_osal.h"
 
 #include <linux/err.h>
 #include <linux/export.h>

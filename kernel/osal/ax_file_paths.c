@@ -5,7 +5,7 @@
  * name within it, as the system calls do.
  */
 #include "kernel_compat.h"
-#include "platform/ax_osal.h"
+#include "core/seam/ax_osal.h"
 
 #include <linux/dcache.h>
 #include <linux/err.h>

@@ -1,5 +1,5 @@
 /* Memory of the OS abstraction layer: kmalloc blocks, so kfree releases them too. */
-#include "platform/ax_osal.h"
+#include "core/seam/ax_osal.h"
 
 #include <linux/export.h>
 #include <linux/slab.h>

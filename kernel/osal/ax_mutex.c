@@ -3,7 +3,7 @@
  * holder may sleep (file input and output, allocation).  A null handle, which a
  * failed ax_mutex_init leaves, locks and releases nothing.
  */
-#include "platform/ax_osal.h"
+#include "core/seam/ax_osal.h"
 
 #include <linux/export.h>
 #include <linux/mutex.h>

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "access/update.h"
-#include "registry/cfg_item.h"
+#include "core/access/update.h"
+#include "core/registry/cfg_item.h"
 #include "tests/support/store_fixture.h"
 #include "vuzarad/scfg.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "file/line_grammar.h"
+#include "core/file/line_grammar.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "access/update.h"
-#include "codec/codec.h"
+#include "core/access/update.h"
+#include "core/codec/codec.h"
 #include "tests/support/store_fixture.h"
 #include "vuzarad/scfg.h"
 

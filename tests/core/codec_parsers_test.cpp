@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/codec.h"
+#include "core/codec/codec.h"
 #include "tests/support/store_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "codec/codec.h"
-#include "registry/value_copy.h"
+#include "core/codec/codec.h"
+#include "core/registry/value_copy.h"
 #include "tests/support/store_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "registry/value_copy.h"
+#include "core/registry/value_copy.h"
 #include "tests/support/started_store.h"
 #include "vuzarad/scfg.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "access/config_view.h"
-#include "access/update.h"
+#include "core/access/config_view.h"
+#include "core/access/update.h"
 #include "tests/support/started_store.h"
 #include "tests/support/tool_run.h"
 

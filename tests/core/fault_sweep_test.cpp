@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "module/lifecycle.h"
-#include "platform/host/device_tree.h"
-#include "platform/host/faults.h"
+#include "core/module/lifecycle.h"
+#include "host/device_tree.h"
+#include "host/faults.h"
 #include "tests/support/started_store.h"
 #include "vuzarad/scfg.h"
 

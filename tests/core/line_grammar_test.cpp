@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "file/line_grammar.h"
-#include "platform/host/log_sink.h"
+#include "core/file/line_grammar.h"
+#include "host/log_sink.h"
 #include "tests/support/store_fixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "file/load_file.h"
-#include "module/apply_file.h"
-#include "registry/cfg_item.h"
+#include "core/file/load_file.h"
+#include "core/module/apply_file.h"
+#include "core/registry/cfg_item.h"
 #include "tests/support/store_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "registry/cfg_item.h"
-#include "registry/name_index.h"
+#include "core/registry/cfg_item.h"
+#include "core/registry/name_index.h"
 
 namespace {
 

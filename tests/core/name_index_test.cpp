@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel_api.h"
-#include "registry/cfg_item.h"
+#include "core/seam/kernel_api.h"
+#include "core/registry/cfg_item.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "access/module_globals.h"
-#include "platform/host/faults.h"
-#include "registry/cfg_item.h"
+#include "core/access/module_globals.h"
+#include "host/faults.h"
+#include "core/registry/cfg_item.h"
 #include "tests/support/started_store.h"
 #include "vuzarad/scfg.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/module_state.h"
-#include "registry/cfg_item.h"
-#include "registry/value_copy.h"
+#include "host/module_state.h"
+#include "core/registry/cfg_item.h"
+#include "core/registry/value_copy.h"
 #include "tests/support/store_fixture.h"
 
 namespace {

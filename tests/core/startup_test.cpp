@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "access/module_globals.h"
-#include "module/lifecycle.h"
-#include "platform/host/device_tree.h"
-#include "registry/cfg_item.h"
+#include "core/access/module_globals.h"
+#include "core/module/lifecycle.h"
+#include "host/device_tree.h"
+#include "core/registry/cfg_item.h"
 #include "tests/support/store_fixture.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "access/module_globals.h"
-#include "module/lifecycle.h"
-#include "platform/host/log_sink.h"
-#include "platform/host/module_state.h"
-#include "registry/cfg_item.h"
+#include "core/access/module_globals.h"
+#include "core/module/lifecycle.h"
+#include "host/log_sink.h"
+#include "host/module_state.h"
+#include "core/registry/cfg_item.h"
 
 namespace fuzz_support {
 

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "codec/codec.h"
-#include "file/item_line.h"
-#include "file/line_grammar.h"
+#include "core/codec/codec.h"
+#include "core/file/item_line.h"
+#include "core/file/line_grammar.h"
 #include "fuzz_support.h"
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "codec/codec.h"
+#include "core/codec/codec.h"
 #include "fuzz_support.h"
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 
 namespace {
 

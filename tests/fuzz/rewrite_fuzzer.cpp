@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "access/update.h"
-#include "codec/codec.h"
-#include "file/file_replace.h"
-#include "file/item_line.h"
-#include "file/line_grammar.h"
+#include "core/access/update.h"
+#include "core/codec/codec.h"
+#include "core/file/file_replace.h"
+#include "core/file/item_line.h"
+#include "core/file/line_grammar.h"
 #include "fuzz_support.h"
-#include "platform/host/faults.h"
+#include "host/faults.h"
 #include "vuzarad/scfg.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "access/update.h"
+#include "core/access/update.h"
 #include "device_tree_input.h"
-#include "file/line_grammar.h"
+#include "core/file/line_grammar.h"
 #include "fuzz_support.h"
-#include "platform/host/device_tree.h"
-#include "platform/host/faults.h"
-#include "platform/kernel_api.h"
+#include "host/device_tree.h"
+#include "host/faults.h"
+#include "core/seam/kernel_api.h"
 
 namespace {
 

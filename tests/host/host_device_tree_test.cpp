@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/device_tree.h"
-#include "platform/kernel_api.h"
+#include "host/device_tree.h"
+#include "core/seam/kernel_api.h"
 
 namespace {
 

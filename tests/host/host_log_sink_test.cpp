@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/log_sink.h"
-#include "platform/kernel_api.h"
+#include "host/log_sink.h"
+#include "core/seam/kernel_api.h"
 
 namespace {
 

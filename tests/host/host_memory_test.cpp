@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/faults.h"
-#include "platform/kernel_api.h"
+#include "host/faults.h"
+#include "core/seam/kernel_api.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host/faults.h"
-#include "platform/host/file_errors.h"
-#include "platform/kernel_api.h"
+#include "host/faults.h"
+#include "host/file_errors.h"
+#include "core/seam/kernel_api.h"
 #include "tests/support/store_fixture.h"
 
 namespace {

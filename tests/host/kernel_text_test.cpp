@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/kernel_api.h"
+#include "core/seam/kernel_api.h"
 
 namespace {
 

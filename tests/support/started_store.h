@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "module/lifecycle.h"
-#include "registry/cfg_item.h"
+#include "core/module/lifecycle.h"
+#include "core/registry/cfg_item.h"
 #include "tests/support/store_fixture.h"
 #include "vuzarad/scfg.h"
 

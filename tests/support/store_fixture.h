@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "access/module_globals.h"
-#include "platform/host/faults.h"
-#include "platform/host/log_sink.h"
-#include "platform/host/module_state.h"
-#include "registry/cfg_item.h"
+#include "core/access/module_globals.h"
+#include "host/faults.h"
+#include "host/log_sink.h"
+#include "host/module_state.h"
+#include "core/registry/cfg_item.h"
 
 namespace test_support {
 

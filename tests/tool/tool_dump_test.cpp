@@ -2,7 +2,7 @@
 // configuration file.
 #include <gtest/gtest.h>
 
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 
 #include <string>
 #include <vector>

@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <memory>
 
-#include "access/update.h"
-#include "codec/codec.h"
-#include "command.h"
-#include "file/item_line.h"
-#include "hex.h"
-#include "item_words.h"
-#include "json.h"
-#include "numbers.h"
-#include "registry/cfg_item.h"
-#include "value_review.h"
-#include "voice.h"
-#include "write_report.h"
+#include "core/access/update.h"
+#include "core/codec/codec.h"
+#include "tool/command.h"
+#include "core/file/item_line.h"
+#include "tool/text/hex.h"
+#include "tool/text/item_words.h"
+#include "tool/text/json.h"
+#include "tool/text/numbers.h"
+#include "core/registry/cfg_item.h"
+#include "tool/lint/value_review.h"
+#include "tool/text/voice.h"
+#include "tool/text/write_report.h"
 
 namespace {
 

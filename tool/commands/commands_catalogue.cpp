@@ -3,16 +3,16 @@
 #include <cstring>
 #include <memory>
 
-#include "codec/codec.h"
-#include "command.h"
-#include "file/item_line.h"
-#include "item_values.h"
-#include "item_words.h"
-#include "json.h"
-#include "lint.h"
-#include "registry/catalogue.h"
-#include "registry/value_copy.h"
-#include "voice.h"
+#include "core/codec/codec.h"
+#include "tool/command.h"
+#include "core/file/item_line.h"
+#include "tool/text/item_values.h"
+#include "tool/text/item_words.h"
+#include "tool/text/json.h"
+#include "tool/lint/lint.h"
+#include "core/registry/catalogue.h"
+#include "core/registry/value_copy.h"
+#include "tool/text/voice.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "command.h"
-#include "config_file.h"
-#include "file/load_file.h"
-#include "lint.h"
-#include "registry/cfg_item.h"
+#include "tool/command.h"
+#include "tool/lint/config_file.h"
+#include "core/file/load_file.h"
+#include "tool/lint/lint.h"
+#include "core/registry/cfg_item.h"
 
 namespace {
 

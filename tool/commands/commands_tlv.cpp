@@ -4,13 +4,13 @@
 #include <cstring>
 #include <memory>
 
-#include "command.h"
-#include "hex.h"
-#include "item_words.h"
-#include "numbers.h"
-#include "registry/cfg_item.h"
-#include "voice.h"
-#include "write_report.h"
+#include "tool/command.h"
+#include "tool/text/hex.h"
+#include "tool/text/item_words.h"
+#include "tool/text/numbers.h"
+#include "core/registry/cfg_item.h"
+#include "tool/text/voice.h"
+#include "tool/text/write_report.h"
 
 namespace {
 

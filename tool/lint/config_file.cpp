@@ -1,4 +1,4 @@
-#include "config_file.h"
+#include "tool/lint/config_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

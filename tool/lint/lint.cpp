@@ -1,4 +1,4 @@
-#include "lint.h"
+#include "tool/lint/lint.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,17 +6,17 @@
 #include <memory>
 #include <optional>
 
-#include "access/update.h"
-#include "codec/codec.h"
-#include "config_file.h"
-#include "file/line_grammar.h"
-#include "file/load_file.h"
-#include "item_words.h"
-#include "platform/host/log_sink.h"
-#include "platform/kernel_api.h"
-#include "registry/cfg_item.h"
-#include "value_review.h"
-#include "voice.h"
+#include "core/access/update.h"
+#include "core/codec/codec.h"
+#include "tool/lint/config_file.h"
+#include "core/file/line_grammar.h"
+#include "core/file/load_file.h"
+#include "tool/text/item_words.h"
+#include "host/log_sink.h"
+#include "core/seam/kernel_api.h"
+#include "core/registry/cfg_item.h"
+#include "tool/lint/value_review.h"
+#include "tool/text/voice.h"
 #include "vuzarad/scfg.h"
 
 namespace {

@@ -2,16 +2,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "access/update.h"
-#include "codec/codec.h"
-#include "item_words.h"
-#include "lint.h"
-#include "platform/device_node_ref.h"
-#include "platform/host/device_tree.h"
-#include "platform/kernel_api.h"
-#include "registry/cfg_item.h"
-#include "value_review.h"
-#include "voice.h"
+#include "core/access/update.h"
+#include "core/codec/codec.h"
+#include "tool/text/item_words.h"
+#include "tool/lint/lint.h"
+#include "core/seam/device_node_ref.h"
+#include "host/device_tree.h"
+#include "core/seam/kernel_api.h"
+#include "core/registry/cfg_item.h"
+#include "tool/lint/value_review.h"
+#include "tool/text/voice.h"
 #include "vuzarad/scfg.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "value_review.h"
+#include "tool/lint/value_review.h"
 
 #include <algorithm>
 
-#include "access/update.h"
-#include "codec/codec.h"
-#include "item_words.h"
-#include "platform/kernel_api.h"
-#include "voice.h"
+#include "core/access/update.h"
+#include "core/codec/codec.h"
+#include "tool/text/item_words.h"
+#include "core/seam/kernel_api.h"
+#include "tool/text/voice.h"
 #include "vuzarad/scfg.h"
 
 namespace {

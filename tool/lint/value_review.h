@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 
 struct value_said {
     std::string text;                // as the line or property shows it, line white space trimmed

@@ -1,4 +1,4 @@
-#include "hex.h"
+#include "tool/text/hex.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "item_values.h"
+#include "tool/text/item_values.h"
 
 #include <cstring>
 
-#include "codec/codec.h"
-#include "registry/catalogue.h"
-#include "registry/value_copy.h"
+#include "core/codec/codec.h"
+#include "core/registry/catalogue.h"
+#include "core/registry/value_copy.h"
 
 namespace {
 

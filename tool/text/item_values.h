@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 
 // The current value in the form of the item's type (a snapshot of the pool).
 std::string current_text(const cfg_item &row);

@@ -1,9 +1,9 @@
-#include "item_words.h"
+#include "tool/text/item_words.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "codec/codec.h"
+#include "core/codec/codec.h"
 
 namespace {
 

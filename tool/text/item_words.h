@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/cfg_item.h"
+#include "core/registry/cfg_item.h"
 
 // The names that a key which names no item was probably meant as: the name that
 // differs only in case (and in the case of its "CFG_ID_" prefix), else the nearest

@@ -1,4 +1,4 @@
-#include "json.h"
+#include "tool/text/json.h"
 
 #include <cstdio>
 

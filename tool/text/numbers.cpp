@@ -1,4 +1,4 @@
-#include "numbers.h"
+#include "tool/text/numbers.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "voice.h"
+#include "tool/text/voice.h"
 
 #include <cstdio>
 
-#include "access/module_globals.h"
-#include "platform/host/log_sink.h"
-#include "platform/kernel_api.h"
+#include "core/access/module_globals.h"
+#include "host/log_sink.h"
+#include "core/seam/kernel_api.h"
 
 namespace voice {
 namespace {

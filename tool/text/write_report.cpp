@@ -1,12 +1,12 @@
-#include "write_report.h"
+#include "tool/text/write_report.h"
 
 #include <cstring>
 #include <string>
 
-#include "access/module_globals.h"
-#include "command.h"
-#include "platform/host/file_errors.h"
-#include "voice.h"
+#include "core/access/module_globals.h"
+#include "tool/command.h"
+#include "host/file_errors.h"
+#include "tool/text/voice.h"
 
 write_outcome write_item(const char *key, int32_t len, const void *bytes)
 {

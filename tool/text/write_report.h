@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "access/write.h"
+#include "core/access/write.h"
 #include "vuzarad/scfg.h"
 
 // ax_scfg_write(0, ...) and ax_device_config_tlv_set(0, ...), telling also whether

@@ -41,7 +41,7 @@ struct bench_item {
 
 static const struct bench_item items[] = {
 #define ITEM(type, name, length, value) {#name, length},
-#include "registry/catalogue.def"
+#include "core/registry/catalogue.def"
 #undef ITEM
 };
 

@@ -25,7 +25,7 @@
 
 #include <vuzarad/scfg.h>
 
-#include "platform/kernel/osal/kernel_compat.h"
+#include "kernel/osal/kernel_compat.h"
 
 /* The TLV reads that the host suite also builds as C11 and C++20. */
 #include "tlv_record.c"
