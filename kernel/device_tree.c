@@ -11,7 +11,7 @@
 
 void scfg_of_node_put(struct device_node *node)
 {
-    of_node_put(node);
+	of_node_put(node);
 }
 
 /*
@@ -21,25 +21,25 @@ void scfg_of_node_put(struct device_node *node)
  */
 struct property *scfg_of_first_property(const struct device_node *node)
 {
-    return node ? node->properties : NULL;
+	return node ? node->properties : NULL;
 }
 
 struct property *scfg_of_next_property(const struct property *prop)
 {
-    return prop->next;
+	return prop->next;
 }
 
 const char *scfg_of_property_name(const struct property *prop)
 {
-    return prop->name;
+	return prop->name;
 }
 
 int scfg_of_property_length(const struct property *prop)
 {
-    return prop->length;
+	return prop->length;
 }
 
 const void *scfg_of_property_value(const struct property *prop)
 {
-    return prop->value;
+	return prop->value;
 }

@@ -10,10 +10,10 @@
 
 void *scfg_kmalloc(size_t size)
 {
-    return kmalloc(size, GFP_KERNEL);
+	return kmalloc(size, GFP_KERNEL);
 }
 
 char *scfg_kstrdup(const char *s)
 {
-    return kstrdup(s, GFP_KERNEL);
+	return kstrdup(s, GFP_KERNEL);
 }

@@ -9,5 +9,5 @@
 
 void scfg_might_sleep(void)
 {
-    might_sleep();
+	might_sleep();
 }

@@ -25,18 +25,18 @@ extern int debug_level;
  */
 static int __init vuzarad_init(void)
 {
-    int status = scfg_init();
+	int status = scfg_init();
 
-    if (status == 0)
-        scfg_debugfs_view_add();
-    return status;
+	if (status == 0)
+		scfg_debugfs_view_add();
+	return status;
 }
 
 /* The view goes first: it reads the store until it is removed. */
 static void __exit vuzarad_exit(void)
 {
-    scfg_debugfs_view_remove();
-    scfg_exit();
+	scfg_debugfs_view_remove();
+	scfg_exit();
 }
 
 module_init(vuzarad_init);

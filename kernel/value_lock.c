@@ -11,13 +11,13 @@ static DEFINE_SPINLOCK(scfg_value_spinlock);
 
 unsigned long scfg_value_lock(void)
 {
-    unsigned long flags;
+	unsigned long flags;
 
-    spin_lock_irqsave(&scfg_value_spinlock, flags);
-    return flags;
+	spin_lock_irqsave(&scfg_value_spinlock, flags);
+	return flags;
 }
 
 void scfg_value_unlock(unsigned long state)
 {
-    spin_unlock_irqrestore(&scfg_value_spinlock, state);
+	spin_unlock_irqrestore(&scfg_value_spinlock, state);
 }

@@ -20,23 +20,30 @@
 /* The layer's open flags in the kernel's values, or -1 for a flag it does not know. */
 static int ax_open_flags(uint32_t flags)
 {
-    int kflags;
+	int kflags;
 
-    if (flags & ~(AX_O_ACCMODE | AX_O_CREAT | AX_O_TRUNC | AX_O_EXCL))
-        return -1;
-    switch (flags & AX_O_ACCMODE) {
-    case AX_O_RDONLY: kflags = O_RDONLY; break;
-    case AX_O_WRONLY: kflags = O_WRONLY; break;
-    case AX_O_RDWR: kflags = O_RDWR; break;
-    default: return -1;
-    }
-    if (flags & AX_O_CREAT)
-        kflags |= O_CREAT;
-    if (flags & AX_O_TRUNC)
-        kflags |= O_TRUNC;
-    if (flags & AX_O_EXCL)
-        kflags |= O_EXCL;
-    return kflags | O_LARGEFILE;
+	if (flags & ~(AX_O_ACCMODE | AX_O_CREAT | AX_O_TRUNC | AX_O_EXCL))
+		return -1;
+	switch (flags & AX_O_ACCMODE) {
+	case AX_O_RDONLY:
+		kflags = O_RDONLY;
+		break;
+	case AX_O_WRONLY:
+		kflags = O_WRONLY;
+		break;
+	case AX_O_RDWR:
+		kflags = O_RDWR;
+		break;
+	default:
+		return -1;
+	}
+	if (flags & AX_O_CREAT)
+		kflags |= O_CREAT;
+	if (flags & AX_O_TRUNC)
+		kflags |= O_TRUNC;
+	if (flags & AX_O_EXCL)
+		kflags |= O_EXCL;
+	return kflags | O_LARGEFILE;
 }
 
 /*
@@ -47,36 +54,37 @@ static int ax_open_flags(uint32_t flags)
  */
 static void ax_set_created_mode(struct file *file, umode_t mode)
 {
-    struct inode *inode = file_inode(file);
-    struct iattr attr = {};
+	struct inode *inode = file_inode(file);
+	struct iattr attr = {};
 
-    if (!(file->f_mode & FMODE_CREATED) || (inode->i_mode & S_IALLUGO) == mode)
-        return;
-    inode_lock(inode);
-    attr.ia_mode = mode | (inode->i_mode & ~S_IALLUGO);
-    attr.ia_valid = ATTR_MODE | ATTR_CTIME;
-    ax_notify_change(file, &attr);
-    inode_unlock(inode);
+	if (!(file->f_mode & FMODE_CREATED) ||
+	    (inode->i_mode & S_IALLUGO) == mode)
+		return;
+	inode_lock(inode);
+	attr.ia_mode = mode | (inode->i_mode & ~S_IALLUGO);
+	attr.ia_valid = ATTR_MODE | ATTR_CTIME;
+	ax_notify_change(file, &attr);
+	inode_unlock(inode);
 }
 
 int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
 {
-    int kflags = ax_open_flags(flags);
-    umode_t kmode = mode & S_IALLUGO;
-    struct file *file;
-    int32_t handle;
+	int kflags = ax_open_flags(flags);
+	umode_t kmode = mode & S_IALLUGO;
+	struct file *file;
+	int32_t handle;
 
-    if (!path || kflags == -1)
-        return -1;
-    file = filp_open(path, kflags, kmode);
-    if (IS_ERR(file))
-        return -1;
-    if (kflags & O_CREAT)
-        ax_set_created_mode(file, kmode);
-    handle = ax_file_handle_add(file);
-    if (handle == -1)
-        filp_close(file, NULL);
-    return handle;
+	if (!path || kflags == -1)
+		return -1;
+	file = filp_open(path, kflags, kmode);
+	if (IS_ERR(file))
+		return -1;
+	if (kflags & O_CREAT)
+		ax_set_created_mode(file, kmode);
+	handle = ax_file_handle_add(file);
+	if (handle == -1)
+		filp_close(file, NULL);
+	return handle;
 }
 EXPORT_SYMBOL(ax_file_open);
 
@@ -87,121 +95,123 @@ EXPORT_SYMBOL(ax_file_open);
  */
 int32_t ax_file_create(const char *path, uint32_t mode)
 {
-    umode_t kmode = mode & S_IALLUGO;
-    struct file *file;
-    int32_t handle;
+	umode_t kmode = mode & S_IALLUGO;
+	struct file *file;
+	int32_t handle;
 
-    if (!path)
-        return -1;
-    file = filp_open(path, O_WRONLY | O_CREAT | O_LARGEFILE, kmode);
-    if (IS_ERR(file))
-        return -1;
-    if (!(file->f_mode & FMODE_CREATED)) {
-        filp_close(file, NULL);
-        return -1;
-    }
-    ax_set_created_mode(file, kmode);
-    handle = ax_file_handle_add(file);
-    if (handle == -1)
-        filp_close(file, NULL);
-    return handle;
+	if (!path)
+		return -1;
+	file = filp_open(path, O_WRONLY | O_CREAT | O_LARGEFILE, kmode);
+	if (IS_ERR(file))
+		return -1;
+	if (!(file->f_mode & FMODE_CREATED)) {
+		filp_close(file, NULL);
+		return -1;
+	}
+	ax_set_created_mode(file, kmode);
+	handle = ax_file_handle_add(file);
+	if (handle == -1)
+		filp_close(file, NULL);
+	return handle;
 }
 EXPORT_SYMBOL(ax_file_create);
 
 uint32_t ax_file_size(int32_t handle)
 {
-    struct ax_file_slot *slot = ax_file_handle_get(handle);
-    loff_t size;
+	struct ax_file_slot *slot = ax_file_handle_get(handle);
+	loff_t size;
 
-    if (!slot)
-        return 0;
-    size = i_size_read(file_inode(slot->file));
-    /* A size beyond 32 bits cannot be told; its reader sees a count it cannot get. */
-    return size > U32_MAX ? U32_MAX : (uint32_t)size;
+	if (!slot)
+		return 0;
+	size = i_size_read(file_inode(slot->file));
+	/* A size beyond 32 bits cannot be told; its reader sees a count it cannot get. */
+	return size > U32_MAX ? U32_MAX : (uint32_t)size;
 }
 EXPORT_SYMBOL(ax_file_size);
 
 /* The whole count, in as many calls as the file system needs; -1 on any error. */
 int32_t ax_file_read(int32_t handle, void *dst, uint32_t count)
 {
-    struct ax_file_slot *slot = ax_file_handle_get(handle);
-    uint32_t done = 0;
-    ssize_t n;
+	struct ax_file_slot *slot = ax_file_handle_get(handle);
+	uint32_t done = 0;
+	ssize_t n;
 
-    if (!slot || (!dst && count) || count > INT_MAX)
-        return -1;
-    while (done < count) {
-        n = kernel_read(slot->file, (char *)dst + done, count - done, &slot->pos);
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+	if (!slot || (!dst && count) || count > INT_MAX)
+		return -1;
+	while (done < count) {
+		n = kernel_read(slot->file, (char *)dst + done, count - done,
+				&slot->pos);
+		if (n < 0)
+			return -1;
+		if (n == 0)
+			break;
+		done += n;
+	}
+	return done;
 }
 EXPORT_SYMBOL(ax_file_read);
 
 int32_t ax_file_write(int32_t handle, const void *src, uint32_t count)
 {
-    struct ax_file_slot *slot = ax_file_handle_get(handle);
-    uint32_t done = 0;
-    ssize_t n;
+	struct ax_file_slot *slot = ax_file_handle_get(handle);
+	uint32_t done = 0;
+	ssize_t n;
 
-    if (!slot || (!src && count) || count > INT_MAX)
-        return -1;
-    while (done < count) {
-        n = kernel_write(slot->file, (const char *)src + done, count - done, &slot->pos);
-        if (n <= 0)
-            return -1;
-        done += n;
-    }
-    return done;
+	if (!slot || (!src && count) || count > INT_MAX)
+		return -1;
+	while (done < count) {
+		n = kernel_write(slot->file, (const char *)src + done,
+				 count - done, &slot->pos);
+		if (n <= 0)
+			return -1;
+		done += n;
+	}
+	return done;
 }
 EXPORT_SYMBOL(ax_file_write);
 
 int32_t ax_file_close(int32_t handle)
 {
-    struct file *file = ax_file_handle_remove(handle);
+	struct file *file = ax_file_handle_remove(handle);
 
-    if (!file)
-        return -1;
-    return filp_close(file, NULL) == 0 ? 0 : -1;
+	if (!file)
+		return -1;
+	return filp_close(file, NULL) == 0 ? 0 : -1;
 }
 EXPORT_SYMBOL(ax_file_close);
 
 int32_t ax_file_sync(int32_t handle)
 {
-    struct ax_file_slot *slot = ax_file_handle_get(handle);
+	struct ax_file_slot *slot = ax_file_handle_get(handle);
 
-    if (!slot)
-        return -1;
-    return vfs_fsync(slot->file, 0) == 0 ? 0 : -1;
+	if (!slot)
+		return -1;
+	return vfs_fsync(slot->file, 0) == 0 ? 0 : -1;
 }
 EXPORT_SYMBOL(ax_file_sync);
 
 uint32_t ax_file_mode(int32_t handle)
 {
-    struct ax_file_slot *slot = ax_file_handle_get(handle);
+	struct ax_file_slot *slot = ax_file_handle_get(handle);
 
-    if (!slot)
-        return 0;
-    return file_inode(slot->file)->i_mode & S_IALLUGO;
+	if (!slot)
+		return 0;
+	return file_inode(slot->file)->i_mode & S_IALLUGO;
 }
 EXPORT_SYMBOL(ax_file_mode);
 
 /* Owner and group as numbers of the initial namespace, as the board's tools see them. */
 int32_t ax_file_owner(int32_t handle, uint32_t *owner, uint32_t *group)
 {
-    struct ax_file_slot *slot = ax_file_handle_get(handle);
-    struct inode *inode;
+	struct ax_file_slot *slot = ax_file_handle_get(handle);
+	struct inode *inode;
 
-    if (!slot || !owner || !group)
-        return -1;
-    inode = file_inode(slot->file);
-    *owner = from_kuid(&init_user_ns, inode->i_uid);
-    *group = from_kgid(&init_user_ns, inode->i_gid);
-    return 0;
+	if (!slot || !owner || !group)
+		return -1;
+	inode = file_inode(slot->file);
+	*owner = from_kuid(&init_user_ns, inode->i_uid);
+	*group = from_kgid(&init_user_ns, inode->i_gid);
+	return 0;
 }
 EXPORT_SYMBOL(ax_file_owner);
 
@@ -211,24 +221,24 @@ EXPORT_SYMBOL(ax_file_owner);
  */
 int32_t ax_file_set_owner(int32_t handle, uint32_t owner, uint32_t group)
 {
-    struct ax_file_slot *slot = ax_file_handle_get(handle);
-    kuid_t uid = make_kuid(&init_user_ns, owner);
-    kgid_t gid = make_kgid(&init_user_ns, group);
-    struct iattr attr = {};
-    struct inode *inode;
-    int err;
+	struct ax_file_slot *slot = ax_file_handle_get(handle);
+	kuid_t uid = make_kuid(&init_user_ns, owner);
+	kgid_t gid = make_kgid(&init_user_ns, group);
+	struct iattr attr = {};
+	struct inode *inode;
+	int err;
 
-    if (!slot || !uid_valid(uid) || !gid_valid(gid))
-        return -1;
-    inode = file_inode(slot->file);
-    if (uid_eq(inode->i_uid, uid) && gid_eq(inode->i_gid, gid))
-        return 0;
-    attr.ia_valid = ATTR_UID | ATTR_GID;
-    attr.ia_uid = uid;
-    attr.ia_gid = gid;
-    inode_lock(inode);
-    err = ax_notify_change(slot->file, &attr);
-    inode_unlock(inode);
-    return err == 0 ? 0 : -1;
+	if (!slot || !uid_valid(uid) || !gid_valid(gid))
+		return -1;
+	inode = file_inode(slot->file);
+	if (uid_eq(inode->i_uid, uid) && gid_eq(inode->i_gid, gid))
+		return 0;
+	attr.ia_valid = ATTR_UID | ATTR_GID;
+	attr.ia_uid = uid;
+	attr.ia_gid = gid;
+	inode_lock(inode);
+	err = ax_notify_change(slot->file, &attr);
+	inode_unlock(inode);
+	return err == 0 ? 0 : -1;
 }
 EXPORT_SYMBOL(ax_file_set_owner);

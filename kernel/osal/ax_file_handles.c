@@ -13,56 +13,57 @@ static DEFINE_MUTEX(ax_file_slots_lock);
 
 int32_t ax_file_handle_add(struct file *file)
 {
-    int32_t handle;
+	int32_t handle;
 
-    mutex_lock(&ax_file_slots_lock);
-    for (handle = 0; handle < AX_FILE_SLOTS; handle++) {
-        if (!ax_file_slots[handle].file) {
-            ax_file_slots[handle].file = file;
-            ax_file_slots[handle].pos = 0;
-            break;
-        }
-    }
-    mutex_unlock(&ax_file_slots_lock);
-    return handle < AX_FILE_SLOTS ? handle : -1;
+	mutex_lock(&ax_file_slots_lock);
+	for (handle = 0; handle < AX_FILE_SLOTS; handle++) {
+		if (!ax_file_slots[handle].file) {
+			ax_file_slots[handle].file = file;
+			ax_file_slots[handle].pos = 0;
+			break;
+		}
+	}
+	mutex_unlock(&ax_file_slots_lock);
+	return handle < AX_FILE_SLOTS ? handle : -1;
 }
 
 struct ax_file_slot *ax_file_handle_get(int32_t handle)
 {
-    struct ax_file_slot *slot = NULL;
+	struct ax_file_slot *slot = NULL;
 
-    if (handle < 0 || handle >= AX_FILE_SLOTS)
-        return NULL;
-    mutex_lock(&ax_file_slots_lock);
-    if (ax_file_slots[handle].file)
-        slot = &ax_file_slots[handle];
-    mutex_unlock(&ax_file_slots_lock);
-    return slot;
+	if (handle < 0 || handle >= AX_FILE_SLOTS)
+		return NULL;
+	mutex_lock(&ax_file_slots_lock);
+	if (ax_file_slots[handle].file)
+		slot = &ax_file_slots[handle];
+	mutex_unlock(&ax_file_slots_lock);
+	return slot;
 }
 
 struct file *ax_file_handle_remove(int32_t handle)
 {
-    struct file *file;
+	struct file *file;
 
-    if (handle < 0 || handle >= AX_FILE_SLOTS)
-        return NULL;
-    mutex_lock(&ax_file_slots_lock);
-    file = ax_file_slots[handle].file;
-    ax_file_slots[handle].file = NULL;
-    mutex_unlock(&ax_file_slots_lock);
-    return file;
+	if (handle < 0 || handle >= AX_FILE_SLOTS)
+		return NULL;
+	mutex_lock(&ax_file_slots_lock);
+	file = ax_file_slots[handle].file;
+	ax_file_slots[handle].file = NULL;
+	mutex_unlock(&ax_file_slots_lock);
+	return file;
 }
 
 void ax_file_handles_close_all(void)
 {
-    int32_t handle;
-    struct file *file;
+	int32_t handle;
+	struct file *file;
 
-    for (handle = 0; handle < AX_FILE_SLOTS; handle++) {
-        file = ax_file_handle_remove(handle);
-        if (file) {
-            pr_warn("ax_osal: file %pD left open (handle %d)\n", file, handle);
-            filp_close(file, NULL);
-        }
-    }
+	for (handle = 0; handle < AX_FILE_SLOTS; handle++) {
+		file = ax_file_handle_remove(handle);
+		if (file) {
+			pr_warn("ax_osal: file %pD left open (handle %d)\n",
+				file, handle);
+			filp_close(file, NULL);
+		}
+	}
 }

@@ -10,8 +10,8 @@
 #include <linux/types.h>
 
 struct ax_file_slot {
-    struct file *file;
-    loff_t pos;
+	struct file *file;
+	loff_t pos;
 };
 
 /* Stores an open file in a free slot: its handle, or -1 when the table is full. */

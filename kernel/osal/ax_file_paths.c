@@ -20,34 +20,34 @@
 
 /* A path split into its directory and its last name, in one copy of the path. */
 struct ax_split_path {
-    char *copy;
-    const char *dir;
-    const char *name;
+	char *copy;
+	const char *dir;
+	const char *name;
 };
 
 static int ax_split(const char *path, struct ax_split_path *split)
 {
-    char *slash;
+	char *slash;
 
-    if (!path || !*path)
-        return -EINVAL;
-    split->copy = kstrdup(path, GFP_KERNEL);
-    if (!split->copy)
-        return -ENOMEM;
-    slash = strrchr(split->copy, '/');
-    if (!slash) {
-        split->dir = ".";
-        split->name = split->copy;
-    } else {
-        *slash = '\0';
-        split->dir = slash == split->copy ? "/" : split->copy;
-        split->name = slash + 1;
-    }
-    if (!*split->name) {
-        kfree(split->copy);
-        return -EINVAL;
-    }
-    return 0;
+	if (!path || !*path)
+		return -EINVAL;
+	split->copy = kstrdup(path, GFP_KERNEL);
+	if (!split->copy)
+		return -ENOMEM;
+	slash = strrchr(split->copy, '/');
+	if (!slash) {
+		split->dir = ".";
+		split->name = split->copy;
+	} else {
+		*slash = '\0';
+		split->dir = slash == split->copy ? "/" : split->copy;
+		split->name = slash + 1;
+	}
+	if (!*split->name) {
+		kfree(split->copy);
+		return -EINVAL;
+	}
+	return 0;
 }
 
 /*
@@ -57,164 +57,168 @@ static int ax_split(const char *path, struct ax_split_path *split)
  */
 char *ax_file_resolve(const char *path)
 {
-    struct path found;
-    char *buffer, *name, *copy = NULL;
+	struct path found;
+	char *buffer, *name, *copy = NULL;
 
-    if (!path || !*path || kern_path(path, LOOKUP_FOLLOW, &found))
-        return NULL;
-    buffer = kmalloc(PATH_MAX, GFP_KERNEL);
-    if (buffer && !d_unlinked(found.dentry)) {
-        name = d_path(&found, buffer, PATH_MAX);
-        if (!IS_ERR(name))
-            copy = kstrdup(name, GFP_KERNEL);
-    }
-    kfree(buffer);
-    path_put(&found);
-    return copy;
+	if (!path || !*path || kern_path(path, LOOKUP_FOLLOW, &found))
+		return NULL;
+	buffer = kmalloc(PATH_MAX, GFP_KERNEL);
+	if (buffer && !d_unlinked(found.dentry)) {
+		name = d_path(&found, buffer, PATH_MAX);
+		if (!IS_ERR(name))
+			copy = kstrdup(name, GFP_KERNEL);
+	}
+	kfree(buffer);
+	path_put(&found);
+	return copy;
 }
 EXPORT_SYMBOL(ax_file_resolve);
 
 static int ax_rename(const char *from, const char *to)
 {
-    struct ax_split_path old_split, new_split;
-    struct path old_dir, new_dir;
-    struct dentry *trap, *old_dentry, *new_dentry;
-    struct renamedata rd = {};
-    int err;
+	struct ax_split_path old_split, new_split;
+	struct path old_dir, new_dir;
+	struct dentry *trap, *old_dentry, *new_dentry;
+	struct renamedata rd = {};
+	int err;
 
-    err = ax_split(from, &old_split);
-    if (err)
-        return err;
-    err = ax_split(to, &new_split);
-    if (err)
-        goto out_free_old;
-    err = kern_path(old_split.dir, LOOKUP_FOLLOW | LOOKUP_DIRECTORY, &old_dir);
-    if (err)
-        goto out_free_new;
-    err = kern_path(new_split.dir, LOOKUP_FOLLOW | LOOKUP_DIRECTORY, &new_dir);
-    if (err)
-        goto out_put_old;
-    err = -EXDEV;
-    if (old_dir.mnt != new_dir.mnt)
-        goto out_put_new;
-    err = mnt_want_write(old_dir.mnt);
-    if (err)
-        goto out_put_new;
+	err = ax_split(from, &old_split);
+	if (err)
+		return err;
+	err = ax_split(to, &new_split);
+	if (err)
+		goto out_free_old;
+	err = kern_path(old_split.dir, LOOKUP_FOLLOW | LOOKUP_DIRECTORY,
+			&old_dir);
+	if (err)
+		goto out_free_new;
+	err = kern_path(new_split.dir, LOOKUP_FOLLOW | LOOKUP_DIRECTORY,
+			&new_dir);
+	if (err)
+		goto out_put_old;
+	err = -EXDEV;
+	if (old_dir.mnt != new_dir.mnt)
+		goto out_put_new;
+	err = mnt_want_write(old_dir.mnt);
+	if (err)
+		goto out_put_new;
 
-    /* Since 6.7 the lock fails for directories of different file systems. */
-    trap = lock_rename(new_dir.dentry, old_dir.dentry);
-    err = PTR_ERR(trap);
-    if (IS_ERR(trap))
-        goto out_drop_write;
-    old_dentry = lookup_one_len(old_split.name, old_dir.dentry, strlen(old_split.name));
-    err = PTR_ERR(old_dentry);
-    if (IS_ERR(old_dentry))
-        goto out_unlock;
-    err = -ENOENT;
-    if (d_is_negative(old_dentry))
-        goto out_put_old_dentry;
-    err = -EINVAL;
-    if (old_dentry == trap)
-        goto out_put_old_dentry;
-    new_dentry = lookup_one_len(new_split.name, new_dir.dentry, strlen(new_split.name));
-    err = PTR_ERR(new_dentry);
-    if (IS_ERR(new_dentry))
-        goto out_put_old_dentry;
-    err = -ENOTEMPTY;
-    if (new_dentry == trap)
-        goto out_put_new_dentry;
+	/* Since 6.7 the lock fails for directories of different file systems. */
+	trap = lock_rename(new_dir.dentry, old_dir.dentry);
+	err = PTR_ERR(trap);
+	if (IS_ERR(trap))
+		goto out_drop_write;
+	old_dentry = lookup_one_len(old_split.name, old_dir.dentry,
+				    strlen(old_split.name));
+	err = PTR_ERR(old_dentry);
+	if (IS_ERR(old_dentry))
+		goto out_unlock;
+	err = -ENOENT;
+	if (d_is_negative(old_dentry))
+		goto out_put_old_dentry;
+	err = -EINVAL;
+	if (old_dentry == trap)
+		goto out_put_old_dentry;
+	new_dentry = lookup_one_len(new_split.name, new_dir.dentry,
+				    strlen(new_split.name));
+	err = PTR_ERR(new_dentry);
+	if (IS_ERR(new_dentry))
+		goto out_put_old_dentry;
+	err = -ENOTEMPTY;
+	if (new_dentry == trap)
+		goto out_put_new_dentry;
 
-    ax_renamedata_set_mounts(&rd, old_dir.mnt, new_dir.mnt);
-    rd.old_dir = d_inode(old_dir.dentry);
-    rd.old_dentry = old_dentry;
-    rd.new_dir = d_inode(new_dir.dentry);
-    rd.new_dentry = new_dentry;
-    err = vfs_rename(&rd);
+	ax_renamedata_set_mounts(&rd, old_dir.mnt, new_dir.mnt);
+	rd.old_dir = d_inode(old_dir.dentry);
+	rd.old_dentry = old_dentry;
+	rd.new_dir = d_inode(new_dir.dentry);
+	rd.new_dentry = new_dentry;
+	err = vfs_rename(&rd);
 
 out_put_new_dentry:
-    dput(new_dentry);
+	dput(new_dentry);
 out_put_old_dentry:
-    dput(old_dentry);
+	dput(old_dentry);
 out_unlock:
-    unlock_rename(new_dir.dentry, old_dir.dentry);
+	unlock_rename(new_dir.dentry, old_dir.dentry);
 out_drop_write:
-    mnt_drop_write(old_dir.mnt);
+	mnt_drop_write(old_dir.mnt);
 out_put_new:
-    path_put(&new_dir);
+	path_put(&new_dir);
 out_put_old:
-    path_put(&old_dir);
+	path_put(&old_dir);
 out_free_new:
-    kfree(new_split.copy);
+	kfree(new_split.copy);
 out_free_old:
-    kfree(old_split.copy);
-    return err;
+	kfree(old_split.copy);
+	return err;
 }
 
 int32_t ax_file_rename(const char *from, const char *to)
 {
-    return ax_rename(from, to) == 0 ? 0 : -1;
+	return ax_rename(from, to) == 0 ? 0 : -1;
 }
 EXPORT_SYMBOL(ax_file_rename);
 
 /* Flushes the directory that holds `path`, so that a rename into it is durable. */
 int32_t ax_file_sync_dir(const char *path)
 {
-    struct ax_split_path split;
-    struct file *dir;
-    int err;
+	struct ax_split_path split;
+	struct file *dir;
+	int err;
 
-    if (ax_split(path, &split))
-        return -1;
-    dir = filp_open(split.dir, O_RDONLY | O_DIRECTORY, 0);
-    kfree(split.copy);
-    if (IS_ERR(dir))
-        return -1;
-    err = vfs_fsync(dir, 0);
-    filp_close(dir, NULL);
-    return err == 0 ? 0 : -1;
+	if (ax_split(path, &split))
+		return -1;
+	dir = filp_open(split.dir, O_RDONLY | O_DIRECTORY, 0);
+	kfree(split.copy);
+	if (IS_ERR(dir))
+		return -1;
+	err = vfs_fsync(dir, 0);
+	filp_close(dir, NULL);
+	return err == 0 ? 0 : -1;
 }
 EXPORT_SYMBOL(ax_file_sync_dir);
 
 static int ax_unlink(const char *path)
 {
-    struct ax_split_path split;
-    struct path parent;
-    struct dentry *dentry;
-    struct inode *dir;
-    int err;
+	struct ax_split_path split;
+	struct path parent;
+	struct dentry *dentry;
+	struct inode *dir;
+	int err;
 
-    err = ax_split(path, &split);
-    if (err)
-        return err;
-    err = kern_path(split.dir, LOOKUP_FOLLOW | LOOKUP_DIRECTORY, &parent);
-    if (err)
-        goto out_free;
-    err = mnt_want_write(parent.mnt);
-    if (err)
-        goto out_put;
-    dir = d_inode(parent.dentry);
-    inode_lock_nested(dir, I_MUTEX_PARENT);
-    dentry = lookup_one_len(split.name, parent.dentry, strlen(split.name));
-    err = PTR_ERR(dentry);
-    if (IS_ERR(dentry))
-        goto out_unlock;
-    if (d_is_negative(dentry))
-        err = -ENOENT;
-    else
-        err = ax_vfs_unlink(parent.mnt, dir, dentry);
-    dput(dentry);
+	err = ax_split(path, &split);
+	if (err)
+		return err;
+	err = kern_path(split.dir, LOOKUP_FOLLOW | LOOKUP_DIRECTORY, &parent);
+	if (err)
+		goto out_free;
+	err = mnt_want_write(parent.mnt);
+	if (err)
+		goto out_put;
+	dir = d_inode(parent.dentry);
+	inode_lock_nested(dir, I_MUTEX_PARENT);
+	dentry = lookup_one_len(split.name, parent.dentry, strlen(split.name));
+	err = PTR_ERR(dentry);
+	if (IS_ERR(dentry))
+		goto out_unlock;
+	if (d_is_negative(dentry))
+		err = -ENOENT;
+	else
+		err = ax_vfs_unlink(parent.mnt, dir, dentry);
+	dput(dentry);
 out_unlock:
-    inode_unlock(dir);
-    mnt_drop_write(parent.mnt);
+	inode_unlock(dir);
+	mnt_drop_write(parent.mnt);
 out_put:
-    path_put(&parent);
+	path_put(&parent);
 out_free:
-    kfree(split.copy);
-    return err;
+	kfree(split.copy);
+	return err;
 }
 
 int32_t ax_file_unlink(const char *path)
 {
-    return ax_unlink(path) == 0 ? 0 : -1;
+	return ax_unlink(path) == 0 ? 0 : -1;
 }
 EXPORT_SYMBOL(ax_file_unlink);

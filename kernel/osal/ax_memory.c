@@ -6,12 +6,12 @@
 
 void *ax_malloc(uint32_t size)
 {
-    return kmalloc(size, GFP_KERNEL);
+	return kmalloc(size, GFP_KERNEL);
 }
 EXPORT_SYMBOL(ax_malloc);
 
 void ax_free(void *block)
 {
-    kfree(block);
+	kfree(block);
 }
 EXPORT_SYMBOL(ax_free);

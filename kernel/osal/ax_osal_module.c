@@ -6,13 +6,13 @@
 
 static int __init ax_osal_init(void)
 {
-    return 0;
+	return 0;
 }
 
 /* Its users are gone by now; a file one of them left open is named and closed. */
 static void __exit ax_osal_exit(void)
 {
-    ax_file_handles_close_all();
+	ax_file_handles_close_all();
 }
 
 module_init(ax_osal_init);

@@ -16,15 +16,16 @@
  * a user namespace until 6.2, a struct mnt_idmap from 6.3; before 5.12 the calls
  * take none.
  */
-static inline int ax_vfs_unlink(struct vfsmount *mnt, struct inode *dir, struct dentry *dentry)
+static inline int ax_vfs_unlink(struct vfsmount *mnt, struct inode *dir,
+				struct dentry *dentry)
 {
 #if LINUX_VERSION_CODE >= KERNEL_VERSION(6, 3, 0)
-    return vfs_unlink(mnt_idmap(mnt), dir, dentry, NULL);
+	return vfs_unlink(mnt_idmap(mnt), dir, dentry, NULL);
 #elif LINUX_VERSION_CODE >= KERNEL_VERSION(5, 12, 0)
-    return vfs_unlink(mnt_user_ns(mnt), dir, dentry, NULL);
+	return vfs_unlink(mnt_user_ns(mnt), dir, dentry, NULL);
 #else
-    (void)mnt;
-    return vfs_unlink(dir, dentry, NULL);
+	(void)mnt;
+	return vfs_unlink(dir, dentry, NULL);
 #endif
 }
 
@@ -32,28 +33,31 @@ static inline int ax_vfs_unlink(struct vfsmount *mnt, struct inode *dir, struct 
 static inline int ax_notify_change(struct file *file, struct iattr *attr)
 {
 #if LINUX_VERSION_CODE >= KERNEL_VERSION(6, 3, 0)
-    return notify_change(file_mnt_idmap(file), file->f_path.dentry, attr, NULL);
+	return notify_change(file_mnt_idmap(file), file->f_path.dentry, attr,
+			     NULL);
 #elif LINUX_VERSION_CODE >= KERNEL_VERSION(5, 12, 0)
-    return notify_change(file_mnt_user_ns(file), file->f_path.dentry, attr, NULL);
+	return notify_change(file_mnt_user_ns(file), file->f_path.dentry, attr,
+			     NULL);
 #else
-    return notify_change(file->f_path.dentry, attr, NULL);
+	return notify_change(file->f_path.dentry, attr, NULL);
 #endif
 }
 
 /* The mounts of a rename's two directories, as struct renamedata holds them. */
-static inline void ax_renamedata_set_mounts(struct renamedata *rd, struct vfsmount *old_mnt,
-                                            struct vfsmount *new_mnt)
+static inline void ax_renamedata_set_mounts(struct renamedata *rd,
+					    struct vfsmount *old_mnt,
+					    struct vfsmount *new_mnt)
 {
 #if LINUX_VERSION_CODE >= KERNEL_VERSION(6, 3, 0)
-    rd->old_mnt_idmap = mnt_idmap(old_mnt);
-    rd->new_mnt_idmap = mnt_idmap(new_mnt);
+	rd->old_mnt_idmap = mnt_idmap(old_mnt);
+	rd->new_mnt_idmap = mnt_idmap(new_mnt);
 #elif LINUX_VERSION_CODE >= KERNEL_VERSION(5, 12, 0)
-    rd->old_mnt_userns = mnt_user_ns(old_mnt);
-    rd->new_mnt_userns = mnt_user_ns(new_mnt);
+	rd->old_mnt_userns = mnt_user_ns(old_mnt);
+	rd->new_mnt_userns = mnt_user_ns(new_mnt);
 #else
-    (void)rd;
-    (void)old_mnt;
-    (void)new_mnt;
+	(void)rd;
+	(void)old_mnt;
+	(void)new_mnt;
 #endif
 }
 
