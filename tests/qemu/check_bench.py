@@ -69,7 +69,10 @@ def main():
             f"target <= {target}: {'met' if ratio <= target else 'NOT met'}"
         print(f"  {measure} / {baseline} = {ratio:.2f} ({verdict})")
     with_file, without = min(startups["with file"]), min(startups["without file"])
-    print(f"  start-up with the {lines}-line file / without a file = {with_file / without:.2f}"
+    # Start-up without a file can finish within one tick of the log's clock.
+    ratio = f"{with_file / without:.2f}" if without > 0 else \
+        f"{with_file * 1e6:.0f} us / below the log's resolution"
+    print(f"  start-up with the {lines}-line file / without a file = {ratio}"
           f" (fastest of {len(startups['with file'])} each; stated)")
     # One line for kernel-test's summary: the ratios that have a target.
     with open(summary, "w", encoding="utf-8") as out:
