@@ -1,11 +1,13 @@
 // Reads by bare name, by "CFG_ID_" name and by number, and TLV gets, over items
-// spread across the whole table, against a hash map, a linear scan over the names
+// spread across the whole table, against hash maps (std::string and std::string_view
+// keys), an open-addressing table with the names' hashes kept, a linear scan over the names
 // and plain copies inline and behind a call; and the name comparisons of a look-up.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -134,6 +136,146 @@ void hash_map_find(benchmark::State &state)
         const auto found = map.find(list.texts[i]);
         benchmark::DoNotOptimize(found);
         if (++i == list.texts.size())
+            i = 0;
+    }
+}
+
+// The strongest baselines a driver author would write: a map keyed by
+// std::string_view over the catalogue's own names, looked up with keys whose length
+// is already known (no strlen in the timed loop), and the value copied inline.
+struct view_keys {
+    std::vector<std::string_view> views;
+
+    explicit view_keys(const key_list &list)
+    {
+        for (const std::string &text : list.texts)
+            views.emplace_back(text);
+    }
+};
+
+void view_map_read(benchmark::State &state)
+{
+    const started_store store;
+    std::unordered_map<std::string_view, std::vector<uint8_t>> map;
+    const std::vector<std::vector<uint8_t>> values = current_values();
+    for (uint32_t id = 0; id < scfg_item_count; ++id)
+        map.emplace(ax_cfg_id[id].name, values[id]);
+    const key_list list(key_form::bare);
+    const view_keys keys(list);
+    uint8_t buf[SCFG_MAX_ITEM_LEN];
+    size_t i = 0;
+    for (auto _ : state) {
+        uint32_t status = SCFG_ERROR;
+        const auto found = map.find(keys.views[i]);
+        if (found != map.end() && found->second.size() <= sizeof(buf)) {
+            std::memcpy(buf, found->second.data(), found->second.size());
+            status = SCFG_OK;
+        }
+        benchmark::DoNotOptimize(status);
+        benchmark::ClobberMemory();
+        if (++i == keys.views.size())
+            i = 0;
+    }
+}
+
+void view_map_find(benchmark::State &state)
+{
+    std::unordered_map<std::string_view, uint32_t> map;
+    for (uint32_t id = 0; id < scfg_item_count; ++id)
+        map.emplace(ax_cfg_id[id].name, id);
+    const key_list list(key_form::bare);
+    const view_keys keys(list);
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto found = map.find(keys.views[i]);
+        benchmark::DoNotOptimize(found);
+        if (++i == keys.views.size())
+            i = 0;
+    }
+}
+
+// An open-addressing table of 1,024 entries (a power of two, so a mask takes the
+// place of the map's division), each with the name's hash computed when it was
+// filled: a look-up hashes the key once and compares a name only where the hash
+// and the length agree; the values sit in the entries, copied inline.
+class open_table {
+public:
+    struct entry {
+        uint64_t hash = 0;
+        const char *name = nullptr;
+        uint32_t length = 0;
+        uint32_t value_length = 0;
+        uint8_t value[SCFG_MAX_ITEM_LEN];
+    };
+
+    open_table()
+    {
+        for (uint32_t id = 0; id < scfg_item_count; ++id) {
+            const cfg_item &item = ax_cfg_id[id];
+            const std::string_view name = item.name;
+            const uint64_t hash = std::hash<std::string_view>{}(name);
+            size_t at = hash & mask;
+            while (entries_[at].name)
+                at = (at + 1) & mask;
+            entry &e = entries_[at];
+            e.hash = hash;
+            e.name = item.name;
+            e.length = static_cast<uint32_t>(name.size());
+            e.value_length = item.length;
+            std::memcpy(e.value, item.value, item.length);
+        }
+    }
+
+    const entry *find(std::string_view key) const
+    {
+        const uint64_t hash = std::hash<std::string_view>{}(key);
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const entry &e = entries_[at];
+            if (!e.name)
+                return nullptr;
+            if (e.hash == hash && e.length == key.size() &&
+                std::memcmp(e.name, key.data(), key.size()) == 0)
+                return &e;
+        }
+    }
+
+private:
+    static constexpr size_t mask = 1023;
+    std::vector<entry> entries_ = std::vector<entry>(mask + 1);
+};
+
+void open_table_read(benchmark::State &state)
+{
+    const started_store store;
+    const open_table table;
+    const key_list list(key_form::bare);
+    const view_keys keys(list);
+    uint8_t buf[SCFG_MAX_ITEM_LEN];
+    size_t i = 0;
+    for (auto _ : state) {
+        uint32_t status = SCFG_ERROR;
+        if (const open_table::entry *e = table.find(keys.views[i])) {
+            std::memcpy(buf, e->value, e->value_length);
+            status = SCFG_OK;
+        }
+        benchmark::DoNotOptimize(status);
+        benchmark::ClobberMemory();
+        if (++i == keys.views.size())
+            i = 0;
+    }
+}
+
+void open_table_find(benchmark::State &state)
+{
+    const started_store store;
+    const open_table table;
+    const key_list list(key_form::bare);
+    const view_keys keys(list);
+    size_t i = 0;
+    for (auto _ : state) {
+        const open_table::entry *e = table.find(keys.views[i]);
+        benchmark::DoNotOptimize(e);
+        if (++i == keys.views.size())
             i = 0;
     }
 }
@@ -375,6 +517,10 @@ void add_read_suite(table_rows &rows)
     benchmark::RegisterBenchmark("read/tlv_get", tlv_get);
     benchmark::RegisterBenchmark("base/hash_map_read", hash_map_read);
     benchmark::RegisterBenchmark("base/hash_map_find", hash_map_find);
+    benchmark::RegisterBenchmark("base/view_map_read", view_map_read);
+    benchmark::RegisterBenchmark("base/view_map_find", view_map_find);
+    benchmark::RegisterBenchmark("base/open_table_read", open_table_read);
+    benchmark::RegisterBenchmark("base/open_table_find", open_table_find);
     benchmark::RegisterBenchmark("base/linear_scan_read", linear_scan_read);
     benchmark::RegisterBenchmark("base/memcpy64", memcpy64_read);
     benchmark::RegisterBenchmark("base/memcpy64_call", memcpy64_call_read);
@@ -389,21 +535,30 @@ void add_read_suite(table_rows &rows)
     rows.figures.push_back(comparison_figure);
     // Each target, then the figures that tell where a read's time goes.
     auto &r = rows.ratios;
-    r.push_back(
-        {"read by bare name vs hash map", "read/name", "base/hash_map_read", 0.8, "<= 0.8"});
-    r.push_back({"read by CFG_ID_ name vs hash map", "read/cfg_id_name", "base/hash_map_read", 0.8,
-                 "<= 0.8"});
-    r.push_back({"name resolution alone vs hash-map find", "detail/lookup_name",
-                 "base/hash_map_find", 0.7, "<= 0.7"});
-    r.push_back({"  CFG_ID_ name resolution vs hash-map find", "detail/lookup_cfg_id_name",
-                 "base/hash_map_find", 0, ""});
-    r.push_back({"read by number vs hash map", "read/number", "base/hash_map_read", 0.5, "<= 0.5"});
+    // The targets are against the strongest baseline, the open-addressing table with
+    // the names' hashes computed in advance; the two maps are stated beside it.
+    r.push_back({"read by bare name vs open table", "read/name", "base/open_table_read", 0.5,
+                 "<= 0.5"});
+    r.push_back({"  read by bare name vs string_view map", "read/name", "base/view_map_read", 0,
+                 ""});
+    r.push_back({"  read by bare name vs std::string map", "read/name", "base/hash_map_read", 0,
+                 ""});
+    r.push_back({"read by CFG_ID_ name vs open table", "read/cfg_id_name", "base/open_table_read",
+                 0.6, "<= 0.6"});
+    r.push_back({"name resolution alone vs open-table find", "detail/lookup_name",
+                 "base/open_table_find", 0.6, "<= 0.6"});
+    r.push_back({"  name resolution alone vs string_view-map find", "detail/lookup_name",
+                 "base/view_map_find", 0, ""});
+    r.push_back({"  CFG_ID_ name resolution vs open-table find", "detail/lookup_cfg_id_name",
+                 "base/open_table_find", 0, ""});
+    r.push_back({"read by number vs open table", "read/number", "base/open_table_read", 0.5,
+                 "<= 0.5"});
     r.push_back(
         {"  read by number vs memcpy behind a call", "read/number", "base/memcpy64_call", 0, ""});
     r.push_back(
         {"  number resolution alone vs memcpy", "detail/lookup_number", "base/memcpy64", 0, ""});
     r.push_back({"TLV get vs item-length copy behind a call", "read/tlv_get",
-                 "base/memcpy_item_length_call", 1.3, "<= 1.3"});
+                 "base/memcpy_item_length_call", 1.2, "<= 1.2"});
     r.push_back(
         {"  TLV get vs 64-byte memcpy behind a call", "read/tlv_get", "base/memcpy64_call", 0, ""});
     r.push_back({"  TLV get vs memcpy of the item's length", "read/tlv_get",
