@@ -45,18 +45,20 @@ void fence_before_copy_in()
 // Byte-wise atomic accesses: the pool is packed without alignment, and a reader may
 // overlap a store by design (it then discards what it read).  Four bytes a step
 // out: most values are 4-byte words, and lengths vary from read to read, so fewer
-// steps mean fewer mispredicted ends of the loop.
+// steps mean fewer mispredicted ends of the loop.  The walk is by pointers, not by
+// a 32-bit index: on a 64-bit processor each byte of such an index's address would
+// need its own extension and addition, three times the instructions of the copy.
 void copy_out(uint8_t *dst, const uint8_t *src, uint32_t length)
 {
-    uint32_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        dst[i] = __atomic_load_n(&src[i], byte_load_order);
-        dst[i + 1] = __atomic_load_n(&src[i + 1], byte_load_order);
-        dst[i + 2] = __atomic_load_n(&src[i + 2], byte_load_order);
-        dst[i + 3] = __atomic_load_n(&src[i + 3], byte_load_order);
+    const uint8_t *const end = src + length;
+    for (; end - src >= 4; src += 4, dst += 4) {
+        dst[0] = __atomic_load_n(&src[0], byte_load_order);
+        dst[1] = __atomic_load_n(&src[1], byte_load_order);
+        dst[2] = __atomic_load_n(&src[2], byte_load_order);
+        dst[3] = __atomic_load_n(&src[3], byte_load_order);
     }
-    for (; i < length; ++i)
-        dst[i] = __atomic_load_n(&src[i], byte_load_order);
+    for (; src != end; ++src, ++dst)
+        *dst = __atomic_load_n(src, byte_load_order);
 }
 
 void copy_in(uint8_t *dst, const uint8_t *src, uint32_t length)
