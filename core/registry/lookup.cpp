@@ -68,11 +68,20 @@ bool has_id_prefix(const char *key)
     return name_index::word_at(key) == head && name_index::word_at(key + 3) == tail;
 }
 
-// Whether two texts of `length` bytes (4 to 63) are equal, a word at a time: the
-// kernel's memcmp goes byte by byte.
+// Whether two texts of `length` bytes (4 to 63) are equal, a word at a time (the
+// kernel's memcmp goes byte by byte): words of eight bytes on a 64-bit processor,
+// which halves the steps of the names of 20 to 36 bytes that most are.  The last
+// word may overlap the one before; no byte past `length` is read.
 bool same_text(const char *a, const char *b, uint32_t length)
 {
+    using name_index::long_word_at;
     using name_index::word_at;
+    if (sizeof(void *) >= 8 && length >= 8) {
+        uint64_t differ = long_word_at(a + length - 8) ^ long_word_at(b + length - 8);
+        for (const char *end = a + length - 8; a < end; a += 8, b += 8)
+            differ |= long_word_at(a) ^ long_word_at(b);
+        return differ == 0;
+    }
     uint32_t differ = word_at(a + length - 4) ^ word_at(b + length - 4);
     for (uint32_t i = 0; i + 4 < length; i += 4)
         differ |= word_at(a + i) ^ word_at(b + i);
