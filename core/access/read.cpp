@@ -6,6 +6,21 @@
 #include "core/registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
+namespace {
+
+// A traced read copies once more, so that the trace shows exactly the bytes it
+// returns.  Out of line: the snapshot's area on the stack brings the stack guard
+// (a read of the guard on entry and a check on return), which the untraced read
+// then does without.
+[[gnu::noinline]] void traced_read(const cfg_item *item, void *buf)
+{
+    const cfg_item_snapshot snapshot(item);
+    cfg_item_printf("read", &snapshot.item);
+    memcpy(buf, snapshot.bytes, item->length);
+}
+
+} // namespace
+
 extern "C" uint32_t scfg_read(uint32_t, const char *scfg_id, int32_t len, void *buf)
 {
     if (!buf || len == 0 || !scfg_id) {
@@ -19,15 +34,11 @@ extern "C" uint32_t scfg_read(uint32_t, const char *scfg_id, int32_t len, void *
     if (static_cast<uint32_t>(len) < item->length)
         return SCFG_ERROR;
 
-    // The one copy of a read goes straight into the caller's area; a traced read
-    // copies once more, so that the trace shows exactly the bytes it returns.
-    if (debug_level & scfg_debug_read) {
-        const cfg_item_snapshot snapshot(item);
-        cfg_item_printf("read", &snapshot.item);
-        memcpy(buf, snapshot.bytes, item->length);
-    } else {
+    // The one copy of a read goes straight into the caller's area.
+    if (debug_level & scfg_debug_read)
+        traced_read(item, buf);
+    else
         scfg_value_snapshot(item, buf);
-    }
     return SCFG_OK;
 }
 
