@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Ratios of the kernel benchmark's guest log (bench-test): the store's reads
-against the kernel's hash table and a copy behind a call, and start-up with the
+against an open-addressing table of hashlen_string hashes (the targets), the
+kernel's hash table and a copy behind a call, and start-up with the
 complete configuration file against start-up without one.  Emulation bends
 absolute times, so only ratios are printed, each the fastest of its rounds; the
 guest's targets are stated beside them.  Exits 1 only when the log lacks a
@@ -13,10 +14,12 @@ STAMP = re.compile(r"^\[\s*(\d+\.\d+)\] (.*)$")
 
 # measure, baseline, target (None: stated only)
 RATIOS = [
-    ("name_read", "hash_table_read", 1.0),
+    ("name_read", "open_table_read", 0.6),
+    ("cfg_id_name_read", "open_table_read", None),
+    ("number_read", "open_table_read", 0.4),
+    ("name_read", "hash_table_read", None),
     ("name_read", "hashlen_table_read", None),
-    ("cfg_id_name_read", "hash_table_read", None),
-    ("number_read", "hash_table_read", 0.6),
+    ("number_read", "hash_table_read", None),
     ("tlv_get", "item_length_copy_call", None),
     ("tlv_get", "hash_table_read", None),
 ]
@@ -76,7 +79,7 @@ def main():
           f" (fastest of {len(startups['with file'])} each; stated)")
     # One line for kernel-test's summary: the ratios that have a target.
     with open(summary, "w", encoding="utf-8") as out:
-        out.write("reads / hash table: " + ", ".join(short) + "\n")
+        out.write("reads / open table: " + ", ".join(short) + "\n")
     return 0
 
 

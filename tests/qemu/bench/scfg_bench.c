@@ -1,8 +1,10 @@
 /*
  * The store's reads on the board's build of the code, timed against what a driver
  * would otherwise use: the kernel's hash table keyed by the name's hash
- * (full_name_hash), then a copy of the value; and a copy of the item's length
- * behind a call.  Every measure runs
+ * (full_name_hash), then a copy of the value; the same keyed by hashlen_string
+ * (hash and length in one pass); an open-addressing table of the same hashes
+ * (no list to follow, the entry's hash and length compared before its name);
+ * and a copy of the item's length behind a call.  Every measure runs
  * the same keys (every item once, in a fixed shuffled order) in each round; the
  * rounds interleave the measures, and the fastest round of each is printed:
  *
@@ -65,6 +67,10 @@ struct entry {
 static DEFINE_HASHTABLE(table, 10);
 static struct entry *entries;
 
+/* The open-addressing table: 1,024 places for the 581 entries, probed in turn. */
+#define OPEN_SIZE 1024
+static struct entry *open_table[OPEN_SIZE];
+
 /* The values packed as the store packs them, for the copy behind a call. */
 static u8 pool[ITEM_COUNT * SCFG_MAX_ITEM_LEN];
 static u32 offsets[ITEM_COUNT];
@@ -116,6 +122,19 @@ static noinline u32 hashlen_table_read(const char *key, s32 len, void *buf)
     return SCFG_ERROR;
 }
 
+static noinline u32 open_table_read(const char *key, s32 len, void *buf)
+{
+    const u64 hashlen = hashlen_string(NULL, key);
+    u32 at = hashlen_hash(hashlen) & (OPEN_SIZE - 1);
+    const struct entry *e;
+
+    for (; (e = open_table[at]) != NULL; at = (at + 1) & (OPEN_SIZE - 1)) {
+        if (e->hashlen == hashlen && memcmp(e->name, key, hashlen_len(hashlen)) == 0)
+            return copy_entry(e, len, buf);
+    }
+    return SCFG_ERROR;
+}
+
 static noinline u32 copy_item_length(u32 id, void *buf)
 {
     if (id >= ITEM_COUNT)
@@ -131,13 +150,14 @@ enum measure {
     TLV_GET,
     HASH_TABLE_READ,
     HASHLEN_TABLE_READ,
+    OPEN_TABLE_READ,
     COPY_CALL,
     MEASURE_COUNT
 };
 
 static const char *const measure_names[MEASURE_COUNT] = {
     "name_read",       "cfg_id_name_read",   "number_read",           "tlv_get",
-    "hash_table_read", "hashlen_table_read", "item_length_copy_call",
+    "hash_table_read", "hashlen_table_read", "open_table_read",       "item_length_copy_call",
 };
 
 static u32 call(enum measure m, u32 i)
@@ -151,6 +171,7 @@ static u32 call(enum measure m, u32 i)
     case TLV_GET: record.tlv.type = id; return ax_device_config_tlv_get(0, &record.tlv);
     case HASH_TABLE_READ: return hash_table_read(bare_keys[i], sizeof(out), out);
     case HASHLEN_TABLE_READ: return hashlen_table_read(bare_keys[i], sizeof(out), out);
+    case OPEN_TABLE_READ: return open_table_read(bare_keys[i], sizeof(out), out);
     case COPY_CALL: return copy_item_length(id, out);
     default: return SCFG_PARAM;
     }
@@ -192,7 +213,7 @@ static void free_keys(void)
 
 static int prepare(void)
 {
-    u32 i, at = 0;
+    u32 i, slot, at = 0;
 
     /* A fixed permutation: a multiplier prime to the count walks every id once. */
     for (i = 0; i < ITEM_COUNT; ++i)
@@ -218,6 +239,10 @@ static int prepare(void)
         if (scfg_read(0, e->name, sizeof(e->value), e->value) != SCFG_OK)
             return -EINVAL;
         hash_add(table, &e->node, hashlen_hash(e->hashlen));
+        slot = hashlen_hash(e->hashlen) & (OPEN_SIZE - 1);
+        while (open_table[slot])
+            slot = (slot + 1) & (OPEN_SIZE - 1);
+        open_table[slot] = e;
         offsets[i] = at;
         memcpy(pool + at, e->value, e->length);
         at += e->length;
