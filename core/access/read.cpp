@@ -21,7 +21,10 @@ namespace {
 
 } // namespace
 
-extern "C" uint32_t scfg_read(uint32_t, const char *scfg_id, int32_t len, void *buf)
+// Not inlined into ax_scfg_read, which then costs one branch instead of a second
+// copy of the read.
+extern "C" [[gnu::noinline]] uint32_t scfg_read(uint32_t, const char *scfg_id, int32_t len,
+                                                void *buf)
 {
     if (!buf || len == 0 || !scfg_id) {
         scfg_log(SCFG_LOG_ERR, "scfg error: scfg_id[%p], buf[%p], len=[%d]\n", scfg_id, buf, len);
