@@ -22,7 +22,7 @@ NBSP = b"\xa0"
 def catalogue():
     """Item name -> (id, type, length), in table order."""
     items = {}
-    with open(os.path.join(TOP, "registry", "catalogue.def")) as f:
+    with open(os.path.join(TOP, "core", "registry", "catalogue.def")) as f:
         for line in f:
             m = re.match(r"ITEM\((\w+),\s*(\w+),\s*(\d+),", line)
             if m:
@@ -225,6 +225,22 @@ def grammar_seeds():
     return seeds
 
 
+def lookup_seeds():
+    """Keys: a name of each length the catalogue has, its "CFG_ID_" form, numbers,
+    and a few near misses."""
+    seeds = {}
+    by_length = {}
+    for name in catalogue():
+        by_length.setdefault(len(name), name)
+    for length, name in sorted(by_length.items()):
+        seeds["name-%02d" % length] = name.encode()
+        seeds["prefixed-%02d" % length] = b"CFG_ID_" + name.encode()
+    for key in [b"0", b"7", b"580", b"581", b"+12", b"0x10", b" 5", b"CFG_ID_", b"CFG_ID_CFG_ID_PASSWD",
+                b"PASSWD_", b"passwd", b""]:
+        seeds["key-%s" % (key.hex() or "empty")] = key
+    return seeds
+
+
 def write(target, seeds):
     folder = os.path.join(CORPUS, target)
     shutil.rmtree(folder, ignore_errors=True)
@@ -240,6 +256,7 @@ def main():
     write("parsers", parsers_seeds())
     write("startup", startup_seeds())
     write("rewrite", rewrite_seeds())
+    write("lookup", lookup_seeds())
 
 
 if __name__ == "__main__":
