@@ -98,98 +98,54 @@ void tlv_get(benchmark::State &state)
     }
 }
 
-// A key-value store built on a hash map: look the name up, copy the value.  The
-// keys are ready-made std::strings, so no key is built in the timed loop.
-void hash_map_read(benchmark::State &state)
+// The keys of the bare names as a map of `Key` takes them: std::string, or
+// std::string_view with the length already known (no strlen in the timed loop).
+template <typename Key> std::vector<Key> map_keys(const key_list &list)
+{
+    return std::vector<Key>(list.texts.begin(), list.texts.end());
+}
+
+// A key-value store built on a hash map keyed by std::string or std::string_view:
+// look the name up, copy the value.  The keys are ready-made, so no key is built in
+// the timed loop.
+template <typename Key> void map_read(benchmark::State &state)
 {
     const started_store store;
-    std::unordered_map<std::string, std::vector<uint8_t>> map;
+    std::unordered_map<Key, std::vector<uint8_t>> map;
     const std::vector<std::vector<uint8_t>> values = current_values();
     for (uint32_t id = 0; id < scfg_item_count; ++id)
         map.emplace(ax_cfg_id[id].name, values[id]);
     const key_list list(key_form::bare);
+    const std::vector<Key> keys = map_keys<Key>(list);
     uint8_t buf[SCFG_MAX_ITEM_LEN];
     size_t i = 0;
     for (auto _ : state) {
         uint32_t status = SCFG_ERROR;
-        const auto found = map.find(list.texts[i]);
+        const auto found = map.find(keys[i]);
         if (found != map.end() && found->second.size() <= sizeof(buf)) {
             std::memcpy(buf, found->second.data(), found->second.size());
             status = SCFG_OK;
         }
         benchmark::DoNotOptimize(status);
         benchmark::ClobberMemory();
-        if (++i == list.texts.size())
+        if (++i == keys.size())
             i = 0;
     }
 }
 
-// The hash map's look-up alone, the baseline of name resolution.
-void hash_map_find(benchmark::State &state)
+// The hash map's look-up alone, a baseline of name resolution.
+template <typename Key> void map_find(benchmark::State &state)
 {
-    std::unordered_map<std::string, uint32_t> map;
+    std::unordered_map<Key, uint32_t> map;
     for (uint32_t id = 0; id < scfg_item_count; ++id)
         map.emplace(ax_cfg_id[id].name, id);
     const key_list list(key_form::bare);
+    const std::vector<Key> keys = map_keys<Key>(list);
     size_t i = 0;
     for (auto _ : state) {
-        const auto found = map.find(list.texts[i]);
+        const auto found = map.find(keys[i]);
         benchmark::DoNotOptimize(found);
-        if (++i == list.texts.size())
-            i = 0;
-    }
-}
-
-// The strongest baselines a driver author would write: a map keyed by
-// std::string_view over the catalogue's own names, looked up with keys whose length
-// is already known (no strlen in the timed loop), and the value copied inline.
-struct view_keys {
-    std::vector<std::string_view> views;
-
-    explicit view_keys(const key_list &list)
-    {
-        for (const std::string &text : list.texts)
-            views.emplace_back(text);
-    }
-};
-
-void view_map_read(benchmark::State &state)
-{
-    const started_store store;
-    std::unordered_map<std::string_view, std::vector<uint8_t>> map;
-    const std::vector<std::vector<uint8_t>> values = current_values();
-    for (uint32_t id = 0; id < scfg_item_count; ++id)
-        map.emplace(ax_cfg_id[id].name, values[id]);
-    const key_list list(key_form::bare);
-    const view_keys keys(list);
-    uint8_t buf[SCFG_MAX_ITEM_LEN];
-    size_t i = 0;
-    for (auto _ : state) {
-        uint32_t status = SCFG_ERROR;
-        const auto found = map.find(keys.views[i]);
-        if (found != map.end() && found->second.size() <= sizeof(buf)) {
-            std::memcpy(buf, found->second.data(), found->second.size());
-            status = SCFG_OK;
-        }
-        benchmark::DoNotOptimize(status);
-        benchmark::ClobberMemory();
-        if (++i == keys.views.size())
-            i = 0;
-    }
-}
-
-void view_map_find(benchmark::State &state)
-{
-    std::unordered_map<std::string_view, uint32_t> map;
-    for (uint32_t id = 0; id < scfg_item_count; ++id)
-        map.emplace(ax_cfg_id[id].name, id);
-    const key_list list(key_form::bare);
-    const view_keys keys(list);
-    size_t i = 0;
-    for (auto _ : state) {
-        const auto found = map.find(keys.views[i]);
-        benchmark::DoNotOptimize(found);
-        if (++i == keys.views.size())
+        if (++i == keys.size())
             i = 0;
     }
 }
@@ -249,18 +205,18 @@ void open_table_read(benchmark::State &state)
     const started_store store;
     const open_table table;
     const key_list list(key_form::bare);
-    const view_keys keys(list);
+    const std::vector<std::string_view> keys = map_keys<std::string_view>(list);
     uint8_t buf[SCFG_MAX_ITEM_LEN];
     size_t i = 0;
     for (auto _ : state) {
         uint32_t status = SCFG_ERROR;
-        if (const open_table::entry *e = table.find(keys.views[i])) {
+        if (const open_table::entry *e = table.find(keys[i])) {
             std::memcpy(buf, e->value, e->value_length);
             status = SCFG_OK;
         }
         benchmark::DoNotOptimize(status);
         benchmark::ClobberMemory();
-        if (++i == keys.views.size())
+        if (++i == keys.size())
             i = 0;
     }
 }
@@ -270,12 +226,12 @@ void open_table_find(benchmark::State &state)
     const started_store store;
     const open_table table;
     const key_list list(key_form::bare);
-    const view_keys keys(list);
+    const std::vector<std::string_view> keys = map_keys<std::string_view>(list);
     size_t i = 0;
     for (auto _ : state) {
-        const open_table::entry *e = table.find(keys.views[i]);
+        const open_table::entry *e = table.find(keys[i]);
         benchmark::DoNotOptimize(e);
-        if (++i == keys.views.size())
+        if (++i == keys.size())
             i = 0;
     }
 }
@@ -515,10 +471,10 @@ void add_read_suite(table_rows &rows)
     benchmark::RegisterBenchmark("read/cfg_id_name", read_by, key_form::prefixed);
     benchmark::RegisterBenchmark("read/number", read_by, key_form::number);
     benchmark::RegisterBenchmark("read/tlv_get", tlv_get);
-    benchmark::RegisterBenchmark("base/hash_map_read", hash_map_read);
-    benchmark::RegisterBenchmark("base/hash_map_find", hash_map_find);
-    benchmark::RegisterBenchmark("base/view_map_read", view_map_read);
-    benchmark::RegisterBenchmark("base/view_map_find", view_map_find);
+    benchmark::RegisterBenchmark("base/hash_map_read", map_read<std::string>);
+    benchmark::RegisterBenchmark("base/hash_map_find", map_find<std::string>);
+    benchmark::RegisterBenchmark("base/view_map_read", map_read<std::string_view>);
+    benchmark::RegisterBenchmark("base/view_map_find", map_find<std::string_view>);
     benchmark::RegisterBenchmark("base/open_table_read", open_table_read);
     benchmark::RegisterBenchmark("base/open_table_find", open_table_find);
     benchmark::RegisterBenchmark("base/linear_scan_read", linear_scan_read);
