@@ -64,8 +64,11 @@ std::vector<uint8_t> words(std::initializer_list<uint32_t> values)
 std::string elements(size_t count, const char *element)
 {
     std::string text;
-    for (size_t i = 0; i < count; ++i)
-        text += (i ? "," : "") + std::string(element);
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            text += ',';
+        text += element;
+    }
     return text;
 }
 
