@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // What the benchmarks run on: a complete configuration file, a device tree with 64
 // overrides, a folder on a tmpfs, and the store started on them as the module starts.
 #pragma once

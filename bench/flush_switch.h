@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Turns the flush to storage off and on for the whole program, and counts flushes.
 //
 // fsync and fdatasync are defined here, in the benchmark program, so every caller

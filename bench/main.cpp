@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The benchmark program: every suite, then the table of ratios.  Without options it
 // runs briefly (a machine shared with other work): each benchmark a short while,
 // three repetitions interleaved at random, the median kept.  Any Google Benchmark

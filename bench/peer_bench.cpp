@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The store beside the U-Boot environment library (libubootenv) that board firmware
 // uses for the same job: its environment holds the same 581 values as text.  Its
 // load and one get against our start-up and one read; its set and store against

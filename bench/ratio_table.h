@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The closing table of the benchmark program: every figure as a ratio of two
 // benchmarks of the same run, with its target.
 #pragma once

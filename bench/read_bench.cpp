@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Reads by bare name, by "CFG_ID_" name and by number, and TLV gets, over items
 // spread across the whole table, against hash maps (std::string and std::string_view
 // keys), an open-addressing table with the names' hashes kept, a linear scan over the names

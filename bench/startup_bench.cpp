@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Start-up on a complete configuration file and 64 device-tree overrides, its
 // growth with the file's lines, against a hash map loading the same file.
 #include <benchmark/benchmark.h>

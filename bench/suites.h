@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The benchmark suites.  Each registers its benchmarks with Google Benchmark and
 // adds the rows of the closing table that compare them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // One write into a complete configuration file on a tmpfs, with and without the
 // flush to storage, its growth with the file's size, against a plain replacement of
 // the same file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The host's device tree: a flattened blob made by dtc, read with libfdt and
 // presented to the core as the kernel's OF layer presents the board's tree.
 //

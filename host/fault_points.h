@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Where the host platform's calls meet the armed faults of faults.h.  Only the
 // platform's own files use this.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Fault injection and allocation counters of the host platform, for tests.
 //
 // Every call of the kinds below counts, whether it succeeds or fails.  An armed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The system's error behind the latest failed file operation of the host's layer:
 // the layer itself gives only -1, and the tool names the reason when a write did
 // not reach the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The kernel's number and text helpers, as the core relies on them: the kernel's
 // own character classes (not the C library's locale), its base rules for numbers,
 // and nothing written on failure.

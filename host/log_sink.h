@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The host's kernel log: every scfg_log call is one record, kept for tests and
 // printed by the command-line tool.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Kernel and layer memory over malloc.  The three allocations and the two releases
 // are interchangeable, as on the board, and each counts in the allocation counters.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The host runs the module's start-up many times in one process (each tool command,
 // each test).  On the board an unloaded module's state is gone; here it is put back
 // as a fresh load finds it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Files of the OS abstraction layer over POSIX.  A handle is a file descriptor.
 #include <atomic>
 #include <cerrno>

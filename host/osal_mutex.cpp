@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Mutexes of the OS abstraction layer: an allocated pthread mutex of the normal
 // kind, which its holder may keep while it sleeps.  A null handle, which a failed
 // ax_mutex_init leaves, locks and releases nothing.  The mutex is the platform's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The host's writer lock of item values: a spinlock.  There are no interrupts to
 // hold off, so the state is unused.
 #include "core/seam/kernel_api.h"

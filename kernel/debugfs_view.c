@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * /sys/kernel/debug/vuzarad/config: every item's current value in the layout of
  * the configuration file (core/access/config_view.h), readable by root only because

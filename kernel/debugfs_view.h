@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-only */
 /* The store's live view in debugfs: vuzarad/config. */
 #ifndef VUZARAD_KERNEL_DEBUGFS_VIEW_H
 #define VUZARAD_KERNEL_DEBUGFS_VIEW_H

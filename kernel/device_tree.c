@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * The device-tree walk of the core over the kernel's OF layer.  The node look-ups
  * themselves (of_find_node_opts_by_path, of_device_is_compatible,

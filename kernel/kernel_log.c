@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /* The core's one logging call, forwarded to printk with the message's level. */
 #include <linux/kernel.h>
 #include <linux/printk.h>

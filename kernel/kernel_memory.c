@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * The core's allocations.  kmalloc and kstrdup take GFP flags and are partly
  * inline in the kernel's headers, so the core calls these two instead; it

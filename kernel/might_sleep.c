@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * The check of the writes' calling context: a kernel built with sleep-in-atomic
  * checks reports a write from atomic context here, with the caller on the stack,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * The module frame of vuzarad.ko: what the kernel's module loader sees.  The
  * start-up, shutdown, parameters and the six operations live in the C++ core;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * The writer lock of item values.  A reader may run in interrupt context and
  * never takes this lock; a writer holds it with interrupts off, so no reader can

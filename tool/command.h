@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The tool's commands: each is a CLI11 subcommand with the operation it runs once
 // the store has started.
 #pragma once

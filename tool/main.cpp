@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // vuzarad [-v] [--strict] [scfg_file=PATH] [debug_level=N] [--dtb FILE] COMMAND [ARG ...]
 //
 // Starts the store as the module starts on the board, runs one command through the

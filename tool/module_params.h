@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The module parameters as the tool takes them: "name=value" words before the
 // command, read as the kernel's module loader reads a load command.
 #pragma once

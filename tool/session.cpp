@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "tool/session.h"
 
 #include "core/access/module_globals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // One load of the module on the host: the device tree in place, start-up, and
 // shutdown when the session ends.
 #pragma once

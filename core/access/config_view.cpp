@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "core/access/config_view.h"
 
 #include "core/file/item_line.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-only */
 /*
  * The live view of the store: every item's current value as the line that a write
  * puts into the configuration file, in id order, so that the whole view reads like

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The module's globals that the operations consult: the two module parameters,
 // fixed when the module is loaded, and the module's one mutex.  They are declared
 // here, below module/, because reads, updates and writes use them; module/ defines

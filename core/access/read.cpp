@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The exported reads: one item by key into a byte area, or by id into a TLV record.
 #include "core/access/module_globals.h"
 #include "core/codec/codec.h"

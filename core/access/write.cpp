@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The exported writes: the value is stored at once and then persisted in the
 // configuration file under g_scfg_mutex, so that it is applied again at the next
 // start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The exported writes, telling also whether the configuration file took the value.
 #pragma once
 

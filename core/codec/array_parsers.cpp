@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // CHAR-ARRAY and INT-ARRAY: comma-separated numbers, each in the base-0 form of the
 // CHAR and INT parsers, with white space allowed around each element.
 #include "core/codec/codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The six value types: parsers (text to bytes, declared with the item record),
 // formatters (bytes to text), the two dispatch tables and the trace line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Value bytes to text.  Values lie packed in the pool, so a word may start at any
 // byte: every word is read by a byte copy, in the processor's byte order.
 #include "core/codec/codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // One item's value as text, by the formatter of its type.
 #include "core/codec/codec.h"
 #include "core/seam/kernel_api.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // CHAR and INT: one number in the kernel's base-0 form ("0x.." hex, "0.." octal,
 // decimal; one optional '+'; one optional trailing newline).
 #include "core/codec/codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // STRING and MAC: texts taken as they stand.
 #include "core/codec/codec.h"
 #include "core/seam/kernel_api.h"

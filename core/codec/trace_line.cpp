@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The trace line of one item: "<tag>: CFG_ID_<name> = <value> ", without a level.
 #include "core/codec/codec.h"
 #include "core/seam/kernel_api.h"

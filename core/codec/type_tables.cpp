@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The two tables that carry all dispatch by value type.
 #include <utility>
 

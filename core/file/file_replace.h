@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Replacing a file's whole content so that a crash or power cut at any moment leaves
 // either the complete old content or the complete new one: the new content goes to
 // a temporary file beside it, is flushed to storage, and is renamed over the file;

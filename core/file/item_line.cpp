@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "core/file/item_line.h"
 
 #include "core/codec/codec.h"

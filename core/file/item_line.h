@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The line by which the store writes an item into the configuration file:
 //   KEYWORD(15) CFG_ID_NAME(60) = VALUE;
 // which the line grammar reads back as the prefixed name and the value text.

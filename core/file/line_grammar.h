@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The configuration line grammar: one statement per line,
 //   KEYWORD NAME = VALUE; anything
 // with '#' or '[' starting a comment, double quotes protecting white space and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "core/file/load_file.h"
 
 #include "core/seam/file_handle.h"

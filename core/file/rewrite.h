@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Rewriting one item's line of the configuration file after a write.
 #pragma once
 

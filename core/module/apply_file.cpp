@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "core/module/apply_file.h"
 
 #include "core/access/update.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Applying the configuration file at start-up: a stage of start-up, which walks the
 // file's lines with the line grammar and updates each item a line names.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "core/module/device_tree_overrides.h"
 
 #ifdef VUZARAD_NO_DEVICE_TREE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "core/module/lifecycle.h"
 
 #include "core/access/module_globals.h"

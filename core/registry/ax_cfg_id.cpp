@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The item table and the value pool, built from the catalogue when the module is
 // compiled: nothing here runs at load time.
 #include "core/registry/catalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Compile-time reading of catalogue.def: the rows as constant data, from which the
 // item table and the value pool are built and checked.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The item record, the item table and the value pool.
 #pragma once
 

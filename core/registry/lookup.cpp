@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Binding the table to the pool, and turning a key into an item.
 #include "core/seam/kernel_api.h"
 #include "core/seam/kernel_lib.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The name index: a perfect hash over the catalogue's names, built by the compiler
 // from catalogue.def (no second list, no generated file, no heap, nothing run at load
 // time).  A name hashes to one bucket, whose displacement leads to one slot; the slot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The text helpers of the core, constexpr so that the catalogue's compile-time
 // checks and the code that runs share one definition.  None reads a byte past the
 // NUL that ends a text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "core/registry/value_copy.h"
 
 #include "core/seam/kernel_api.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Indivisible copies of item values.  A read never returns a mix of old and new
 // bytes, and two stores of one item never leave a mix: stores are serialised by the
 // platform's writer lock and bump a sequence counter around the copy; a read copies

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-only */
 // The board's OS abstraction layer: memory, files and mutexes, a sibling module on
 // the board (kernel/osal) and POSIX on the host (host).  C and C++.
 #ifndef VUZARAD_PLATFORM_AX_OSAL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The owner of a counted device-tree node reference.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The owner of a file handle of the OS abstraction layer.
 #pragma once
 

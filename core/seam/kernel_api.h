@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-only */
 // The environment of the core: everything the store needs from the kernel it runs
 // in, besides the standard string functions of kernel_lib.h.  The kernel glue
 // (kernel) and the host platform (host) both provide exactly

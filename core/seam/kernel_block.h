@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The owner of a block that the core obtained from the kernel's allocators.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The standard string and memory functions that the core uses, as the kernel
 // exports them.  On the host the C library provides the same functions.  Only core
 // .cpp files include this header: a host header such as <cstring> declares some of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The one shape of the core's owners: a move-only holder of one resource that the
 // platform gave, released when the owner goes on every exit path.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * An example driver of the board: at load it reads the board's MAC address from
  * the startup-configuration store, once by item id and once by key, and logs it.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-only */
 /*
  * vuzarad: the id and the length of every configuration item, for the board's
  * other drivers (kernel C) and for user space (C and C++).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * Files of the OS abstraction layer over the kernel's file services.  A handle
  * keeps its own position: reads start at the start of the file just opened, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "ax_file_handles.h"
 
 #include <linux/fs.h>

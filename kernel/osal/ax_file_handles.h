@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-only */
 /*
  * The table behind file handles: a handle is the index of a slot that holds an
  * open file and its position.  A handle is used by one caller at a time; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * The path operations that replacing a file safely needs: the file a path names
  * once its links are followed, rename over an existing file in one step, flush a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /* Memory of the OS abstraction layer: kmalloc blocks, so kfree releases them too. */
 #include "core/seam/ax_osal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * Mutexes of the OS abstraction layer.  A handle is an allocated struct mutex: its
  * holder may sleep (file input and output, allocation).  A null handle, which a

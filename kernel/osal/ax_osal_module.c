@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /* ax_osal.ko: the board's OS abstraction layer as a module of its own. */
 #include "ax_file_handles.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-only */
 /*
  * What differs between the kernel releases the modules build for (5.10 to
  * 6.12), in one place, keyed on the release of the kernel headers.  The rest of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Reads and applying text values.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The walk over a loaded configuration text's lines.
 #include <gtest/gtest.h>
 

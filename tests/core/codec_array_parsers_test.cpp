@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The CHAR-ARRAY and INT-ARRAY parsers: element syntax, the scratch buffer's
 // limits, and the private copy of the text freed on every path.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The six formatters: text of each type's bytes, read at any alignment.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The CHAR, INT, STRING and MAC parsers: accepted and refused texts, and exactly
 // which bytes of the output area they write.
 #include <gtest/gtest.h>

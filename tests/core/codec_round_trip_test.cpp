@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Parse then format, per value type: the text a formatter gives is one its parser
 // takes back to the same bytes (after the line grammar's removal of braces), for
 // sample texts and for every default of the catalogue.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The dispatch tables, the type keyword of a parser, and one item rendered as text
 // and as a trace line.
 #include <gtest/gtest.h>

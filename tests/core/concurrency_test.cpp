@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Reads and writes from many threads: no torn value, and a file that holds what the
 // store holds.  Also run under ThreadSanitizer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The live view of the store (the board shows it in debugfs): the tool's dump of the
 // same state, line for line, except that secrets show "<hidden>".
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The exported header as callers use it: the item id and length constants and the
 // TLV record with room, from a C11 and a C++20 build of the same source.
 #include <gtest/gtest.h>

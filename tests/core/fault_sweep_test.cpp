@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Every allocation, file operation and mutex creation that one start-up and one
 // write make, failed one at a time: start-up still completes with the messages of
 // the step that failed, the write still succeeds, nothing leaks, no device-tree node

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Inputs on which the fuzz targets (tests/fuzz) once found a fault, kept as ordinary
 // tests so the fault stays fixed under every build of the suite.
 #include <gtest/gtest.h>

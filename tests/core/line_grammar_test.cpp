@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The configuration line grammar.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Reading the configuration file whole and applying it line by line.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // A name look-up compares the key with at most one name: the index leads a name to
 // one slot, and the look-up compares only when that slot holds a name of the key's
 // length.  Checked on the index that key resolution probes, for every name and for

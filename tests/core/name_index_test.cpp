@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Key resolution through the name index and the short-number path gives, for every
 // key, what the plain algorithm gives: kstrtouint base 10 for numbers, then the
 // "CFG_ID_" prefix dropped once, then a binary search of the sorted table with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // A name look-up goes straight to its record and does not walk the table.  Shown
 // with decoys: the first and the last record are given the name looked up, so a
 // scan from either end finds a decoy first, while a search that probes only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // A rewrite cut short at any byte or failing at any call leaves the configuration
 // file with its complete old content or its complete new content, and the next
 // start-up applies one of the two.

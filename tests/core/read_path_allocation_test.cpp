@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The read path takes no memory: reads and TLV gets, successful or refused, make no
 // allocation through the store's allocators (scfg_kmalloc, scfg_kstrdup,
 // ax_malloc), which the host platform counts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The item table, the value pool and key resolution.
 #include <gtest/gtest.h>
 

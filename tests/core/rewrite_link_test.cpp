@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The rewrite of a configuration file that is a symbolic link: the file that the
 // link chain ends at is replaced in its own folder, every link stays as it was, and
 // a path the system will not walk is left alone.

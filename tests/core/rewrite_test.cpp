@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The rewrite of an item's line: replaced in place, appended, or a new file; every
 // other byte of the file kept.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Start-up and shutdown: mutex, binding, the file stage and the device-tree stage.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-only
 """Judges the allocation-failure sweep (tests/debug-kernel/sweep-init).
 
 For each allocation that a start-up or a write makes with one of the project's

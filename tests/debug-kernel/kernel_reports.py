@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-only
 """Finds the debug kernel's reports in a serial log.
 
 KASAN, KFENCE, UBSAN, lockdep, the atomic-sleep check, kmemleak's scan result,

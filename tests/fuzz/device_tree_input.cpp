@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "device_tree_input.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The device-tree part of a fuzz input, and the blob it stands for.
 //
 // The part is text, one property of the "options" node per line:

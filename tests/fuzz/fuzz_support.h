@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // What the fuzz targets share: a failed check that libFuzzer reports as a finding,
 // exact-size copies of the input (so AddressSanitizer sees a byte read or written
 // past them), a scratch folder for files, and the module's state put back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The line grammar on arbitrary lines, and every line the rewrite composes read
 // back by it.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-only
 """Writes the seed corpora of the fuzz targets into tests/fuzz/corpus/<target>/.
 
 The seeds are the documented example lines, values and files of the store and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The six parsers on arbitrary text: none writes outside the scratch buffer, a
 // refused number or address writes nothing, and an accepted text gives bytes whose
 // formatted text parses back to the same bytes and formats the same again.

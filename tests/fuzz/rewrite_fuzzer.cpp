@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // A write of an arbitrary item and value over an arbitrary configuration file.
 // Afterwards every line of the old file other than the item's line is still there
 // byte for byte: the file holds the old content when it holds a line the grammar

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Start-up on an arbitrary configuration file and arbitrary device-tree overrides.
 // It always completes, leaks nothing, holds no node reference afterwards, and gives
 // the values and the log of a plain model of its stages: the file walked line by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The host's device tree over a blob made by dtc: look-ups and property lists as
 // the kernel's OF layer gives them, with counted references.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The host's kernel log: one record per message, and the raw kernel form on
 // standard error for the command-line tool.
 #include <gtest/gtest.h>

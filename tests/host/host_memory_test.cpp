@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The host's kernel and layer memory: interchangeable allocations and releases,
 // the counters, and allocation faults.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The OS abstraction layer over POSIX: flags, exact modes, whole reads, writes
 // that follow one another, the replacement calls, and the faults tests inject.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The host's kernel number and text helpers, held to the kernel behaviour that the
 // store relies on.
 #include <gtest/gtest.h>

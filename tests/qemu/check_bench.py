@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-only
 """Ratios of the kernel benchmark's guest log (bench-test): the store's reads
 against an open-addressing table of hashlen_string hashes (the targets), the
 kernel's hash table and a copy behind a call, and start-up with the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-only
 """Checks the serial log of the kernel boot test.
 
 The guest's init (tests/qemu/init) prints the kernel log (dmesg -r), the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-only
 """The disk boots: the configuration file on an ext4 image on a virtio disk.
 
   disk_test.py cases ...        writes through a link, on a full and a read-only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // A store started on a configuration file in a temporary folder, as the module
 // starts on the board.
 #pragma once

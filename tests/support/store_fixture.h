@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Shared test support: temporary folders and files, the module's state put back
 // between tests, and the kernel log as records.
 #pragma once

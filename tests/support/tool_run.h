@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Runs the built vuzarad tool as a user would: in a folder of its own, with its
 // standard output, standard error and exit status captured.
 #pragma once

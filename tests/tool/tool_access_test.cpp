@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The tool's reads and writes: the exported operations' status codes, bytes and
 // log as a user sees them.
 #include <gtest/gtest.h>

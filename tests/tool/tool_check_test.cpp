@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // check FILE: the lint's reports, and what it leaves alone.
 #include <gtest/gtest.h>
 

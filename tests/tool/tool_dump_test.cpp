@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // dump and list: every item's line, the catalogue, and a dump given back as the
 // configuration file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // What scripts use: several keys and pairs at once, JSON, the difference from the
 // defaults, one item described, the catalogue's header.
 #include <gtest/gtest.h>

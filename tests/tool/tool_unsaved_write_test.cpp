@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // A write that the tool stored but could not save in the file: the value is gone
 // when the tool exits, so the tool exits 3 after the operation's status and says
 // why on standard error, in the system's words where the system gave a reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The tool's command line: usage errors, help, and the module parameters as a
 // module loader takes them.
 #include <gtest/gtest.h>

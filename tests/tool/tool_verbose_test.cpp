@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // -v: standard error is the whole kernel log, byte for byte as the tool printed it
 // before it was quiet by default; scripts and the boot test compare against it.
 #include <gtest/gtest.h>

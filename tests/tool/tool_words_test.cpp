@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The tool's default voice: the answer alone on a clean file, the kernel log's
 // warnings and errors, and one line of the tool's own words for every failure.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Reading and writing items by key through the exported operations.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Whole-store commands: start-up alone, every item's line, the catalogue.
 #include <cstdio>
 #include <cstring>

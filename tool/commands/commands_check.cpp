@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // check FILE: what start-up would make of a configuration file (and, with --dtb, of
 // the device tree's overrides), line by line.
 #include <algorithm>

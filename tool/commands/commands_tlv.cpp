@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Reading and writing items by number, in type-length-value records.
 #include <algorithm>
 #include <cstdio>

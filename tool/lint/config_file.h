@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Why a configuration file gives start-up nothing to apply, in words.
 #pragma once
 

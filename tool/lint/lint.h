@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // What start-up makes of a configuration file and of the device tree's overrides,
 // found with the store's own grammar, key resolution, parsers and formatters,
 // applying nothing.

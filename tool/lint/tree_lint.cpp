@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The device tree's overrides, property by property, as start-up takes them.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "tool/lint/value_review.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // What start-up would store differently from what a value text says: the value is
 // parsed by the item's own parser, the stored bytes are formatted back by the
 // item's own formatter, and the two are compared, with the reason for each

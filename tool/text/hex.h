@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Item bytes on the command line: hexadecimal pairs without separators.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // An item's value as text: the current one, the compiled-in default, and whether
 // they differ.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The tool's words about items: a key that names none, with the nearest names; a
 // length too short for an item; the forms an item's value takes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // JSON for scripts: strings escaped so that any byte an item holds stays valid.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Numbers of the command line: lengths and TLV types, in decimal.
 #pragma once
 

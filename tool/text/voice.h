@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // What reaches standard error: the kernel log, as much of it as the user asked for,
 // and the tool's own words, one line each that starts with "vuzarad: ".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The writes of the tool's commands.  A value stored but not in the file is lost
 // when the tool exits, so that is no success.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * The store's reads on the board's build of the code, timed against what a driver
  * would otherwise use: the kernel's hash table keyed by the name's hash

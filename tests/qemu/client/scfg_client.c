@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * A driver that uses the store: at its init it calls the six exported operations
  * and prints each call and its result on one line.  A call that the host tool can

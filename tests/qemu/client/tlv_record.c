@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * TLV reads as a driver writes them from the exported header alone: the item id
  * and length constants and the record with room.  Plain C that is also C++, and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-only */
 /*
  * TLV reads through the exported header's record with room, shared by the boot
  * test's client (kernel C) and the host suite, which compiles the same source as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * The disk boots' writer: a driver that writes INT items of the store and prints
  * each step on the console, for a host that checks the file afterwards.
