@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // No read looks past its inputs, without a sanitizer: each key is placed so that its
 // NUL is the last byte before a page that may not be touched, and each read's area
 // ends there too.  A look-up that read a byte past the key's NUL, or a copy that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Key resolution and the read by key on arbitrary keys, each placed with its NUL as
 // the last byte before a page that may not be touched, so that a look-up reading past
 // the key faults even without a sanitizer; the result is the reference's (kstrtouint
