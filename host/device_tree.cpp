@@ -227,15 +227,30 @@ namespace host_dt {
 
 bool load(const char *dtb_path)
 {
+    size_t size = 0;
+    const std::vector<uint64_t> blob = read_blob(dtb_path, &size);
+    if (blob.empty()) {
+        unload();
+        return false;
+    }
+    return load_blob(blob.data(), size).empty();
+}
+
+std::string load_blob(const void *bytes, size_t size)
+{
     const std::lock_guard<std::mutex> hold(tree_mutex);
     tree.reset();
-    size_t size = 0;
+    if (size == 0)
+        return "holds no bytes";
     auto loaded = std::make_unique<loaded_tree>();
-    loaded->blob = read_blob(dtb_path, &size);
-    if (loaded->blob.empty() || fdt_check_full(loaded->fdt(), size) != 0)
-        return false;
+    loaded->blob.resize((size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+    std::memcpy(loaded->blob.data(), bytes, size);
+    // The blob's own header says how long it is: a size beyond the bytes is refused
+    // before libfdt looks further.
+    if (const int error = fdt_check_full(loaded->fdt(), size); error != 0)
+        return fdt_strerror(error);
     tree = std::move(loaded);
-    return true;
+    return {};
 }
 
 void unload()

@@ -12,6 +12,7 @@
 // blob the board has no device tree: every look-up gives none.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct device_node;
@@ -21,6 +22,10 @@ namespace host_dt {
 // Reads and checks a .dtb; replaces the tree loaded before.  On error (unreadable
 // file, not a valid blob) false, with no tree loaded.
 bool load(const char *dtb_path);
+
+// The same for a blob already read (`size` bytes, copied): empty when it is loaded,
+// otherwise libfdt's reason, with no tree loaded.
+std::string load_blob(const void *bytes, size_t size);
 
 // Drops the loaded tree.  Node and property pointers into it are then void, and
 // references still held on its nodes are forgotten.

@@ -15,6 +15,7 @@ std::vector<host_log::record> records; // under records_mutex
 std::atomic<bool> recording{true};
 std::atomic<bool> to_stderr{false};
 std::atomic<host_log::stderr_filter> shown_on_stderr{nullptr};
+std::atomic<host_log::stderr_form> printed_form{nullptr};
 
 std::string format(const char *fmt, va_list args)
 {
@@ -34,6 +35,8 @@ std::string format(const char *fmt, va_list args)
 void print(const host_log::record &r)
 {
     std::string line = host_log::raw_line(r);
+    if (const host_log::stderr_form form = printed_form.load())
+        line = form(line);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -106,6 +109,11 @@ void set_stderr(bool on)
 void set_stderr_filter(stderr_filter filter)
 {
     shown_on_stderr = filter;
+}
+
+void set_stderr_form(stderr_form form)
+{
+    printed_form = form;
 }
 
 } // namespace host_log

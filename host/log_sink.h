@@ -36,4 +36,9 @@ void set_stderr(bool on);
 using stderr_filter = bool (*)(int level, const std::string &text);
 void set_stderr_filter(stderr_filter filter);
 
+// How set_stderr prints a line: `form` of its raw form (without the line feed);
+// the raw form itself when none is set.
+using stderr_form = std::string (*)(const std::string &line);
+void set_stderr_form(stderr_form form);
+
 } // namespace host_log

@@ -30,7 +30,7 @@ CLI::App *add_command(CLI::App &tool, command_list &commands, const std::string 
 {
     CLI::App *app = tool.add_subcommand(name, description);
     app->footer("Example:\n  " + example);
-    commands.push_back({app, example, std::move(run), true, {}});
+    commands.push_back({app, example, std::move(run), true, {}, {}});
     return app;
 }
 
@@ -64,4 +64,13 @@ std::string hex_covers_len(size_t given, int32_t len, const cfg_item *item)
                  : "the write reads " + std::string(item->name) + "'s " + std::to_string(read) +
                        " bytes";
     return what + ", but HEX gives " + std::to_string(given);
+}
+
+std::string hex_fits_item(size_t given, const cfg_item *item)
+{
+    if (!item || given <= item->length)
+        return {};
+    return std::string(item->name) + " is " + std::to_string(item->length) + " byte" +
+           (item->length == 1 ? "" : "s") + ", but HEX gives " + std::to_string(given) +
+           ": the bytes past the item would be dropped; nothing was written";
 }

@@ -13,11 +13,12 @@
 #include "core/registry/cfg_item.h"
 #include "vuzarad/scfg.h"
 
+// One meaning each; the help's table says the same.
 enum tool_exit : int {
-    exit_ok = 0,             // the operation gave SCFG_OK
-    exit_failed = 1,         // another status, or the key names no item
+    exit_ok = 0,             // all was done as asked
+    exit_failed = 1,         // the input was wrong: a value, a file, a key (or another status)
     exit_usage = 2,          // the command line is wrong; nothing was started
-    exit_kept_in_memory = 3, // a write gave SCFG_OK, but the file was not rewritten
+    exit_kept_in_memory = 3, // a write was stored, but the file was not rewritten
 };
 
 inline int exit_for(uint32_t status)
@@ -29,6 +30,7 @@ inline int exit_for(uint32_t status)
 struct tool_settings {
     std::string scfg_file; // the configuration file start-up applied
     std::string dtb;       // the device-tree blob; empty when none was given
+    bool file_applied = true; // start-up applied the configuration file to its end
 };
 extern tool_settings settings;
 
@@ -47,6 +49,9 @@ struct tool_command {
     // Checks the arguments against each other before anything starts: empty, or
     // the reason for a usage error.
     std::function<std::string()> check_arguments;
+    // Checks the values given before anything starts: empty, or why the input is
+    // wrong (exit status 1, nothing written).
+    std::function<std::string()> check_input;
 };
 using command_list = std::vector<tool_command>;
 
@@ -72,6 +77,11 @@ void explain_refused_write(const std::string &key, int32_t len, const std::strin
 // len says "room enough", so the write reads the item's length; a len below the
 // item's is the write's own refusal, not a usage error.
 std::string hex_covers_len(size_t given, int32_t len, const cfg_item *item);
+
+// Empty when HEX (`given` bytes) is no longer than the item; otherwise why the
+// write is refused: the store would drop the bytes past the item's length without
+// a word, as set refuses extra elements.
+std::string hex_fits_item(size_t given, const cfg_item *item);
 
 // Validators of the command-line forms: hexadecimal pairs, signed and unsigned
 // 32-bit decimals.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "tool/lint/lint.h"
 #include "tool/module_params.h"
 #include "tool/session.h"
+#include "tool/text/help_format.h"
 #include "tool/text/voice.h"
 
 namespace {
@@ -30,8 +32,9 @@ constexpr const char *description =
     "standard output. Standard error shows the kernel log's errors and warnings (<3>, <4>), "
     "the trace lines asked for with debug_level, and the tool's own words (lines that "
     "start with \"vuzarad: \"); with -v it shows the whole kernel log of all three "
-    "(<3> error, <4> warning, <6> info, <7> debug, trace lines without level) and nothing "
-    "else.";
+    "(<3> error, <4> warning, <6> info, <7> debug, trace lines without level) byte for "
+    "byte, and of the tool's own words only the lines that tell why the exit status is "
+    "not 0 where the kernel log does not.";
 
 constexpr const char *parameters_help =
     "Module parameters, before the command, as a module loader takes them:\n"
@@ -40,11 +43,18 @@ constexpr const char *parameters_help =
     "                   values (decimal, 0x hexadecimal or 0 octal; default 0)\n"
     "A value that starts with '-' needs \"--\" before it only where it could be taken "
     "for an option of the command (-h, --help): vuzarad set KEY -- --help.\n"
-    "Exit status: 0 when the operation gives SCFG_OK, 1 for another status or a key that "
-    "names no item (and, with --strict, a configuration file that start-up could not "
-    "apply), 2 for a usage error, 3 when write, set or tlv-set gave SCFG_OK but the file "
-    "was not rewritten (the value is lost when the tool exits; the reason is on standard "
-    "error).\n";
+    "Numbers (CHAR, INT and their arrays; in the file, the device tree and set alike) are "
+    "decimal, 0x hexadecimal, or octal when they start with 0: 010 is 8, and "
+    "020000000000 is 2147483648. check reports every number that a leading 0 makes "
+    "octal, and set refuses it.\n"
+    "Exit status:\n"
+    "  0  all was done as asked\n"
+    "  1  the input was wrong: a value, a file or a key (nothing was written), or an "
+    "operation gave another status; with --strict also every line of the configuration "
+    "file that start-up refuses or skips\n"
+    "  2  usage: the command line is wrong; nothing was started\n"
+    "  3  a write was stored but the file was not rewritten: the value is lost when the "
+    "tool exits (the reason is on standard error)\n";
 
 // The parameters, then one example for every command.
 std::string footer(const command_list &commands)
@@ -85,6 +95,21 @@ std::string unapplied_file_words(const std::string &path, bool device_tree)
            path + " lints every line)";
 }
 
+// The words for a file that start-up applied to its end while refusing or skipping
+// some of its lines; empty when it refused none.
+std::string refused_lines_words(const std::string &path)
+{
+    const std::optional<file_review> review = review_file(path);
+    if (!review || review->refusals.empty())
+        return {};
+    const lint_report &first = review->refusals.front();
+    std::string words = path + ":" + std::to_string(first.line) + ": " + first.message;
+    if (review->refusals.size() > 1)
+        words += " (and " + std::to_string(review->refusals.size() - 1) +
+                 " more; vuzarad check " + path + " lists them)";
+    return words;
+}
+
 // The command word's place among the words, or 0 when there is none.
 size_t command_index(int argc, char **argv, const command_list &commands)
 {
@@ -116,42 +141,45 @@ std::vector<std::string> words_to_parse(int argc, char **argv, const command_lis
     return words;
 }
 
-} // namespace
+// What the command line gives besides the command's own arguments.
+struct tool_options {
+    std::vector<std::string> words; // module parameters
+    bool verbose = false;
+    bool strict = false;
+    std::string dtb;
+    CLI::Option *dtb_option = nullptr;
+};
 
-int main(int argc, char **argv)
+void add_tool_options(CLI::App &tool, tool_options &options)
 {
-    CLI::App tool(description, "vuzarad");
     tool.require_subcommand(0, 1);
     tool.set_version_flag("--version", "vuzarad " VUZARAD_VERSION);
-
-    std::vector<std::string> words;
-    tool.add_option("PARAMETER", words,
+    tool.formatter(std::make_shared<wrapping_formatter>());
+    tool.add_option("PARAMETER", options.words,
                     "module parameters before the command: scfg_file=PATH, debug_level=N");
-    bool verbose = false;
-    tool.add_flag("-v,--verbose", verbose,
+    tool.add_flag("-v,--verbose", options.verbose,
                   "the whole kernel log on standard error, exactly as the module prints it, "
                   "and none of the tool's own explanations");
-    bool strict = false;
-    tool.add_flag("--strict", strict,
-                  "a configuration file that start-up could not apply to its end is an error "
-                  "(exit status 1) for every command that uses the store's values");
-    std::string dtb;
-    CLI::Option *dtb_option =
-        tool.add_option("--dtb", dtb,
+    tool.add_flag("--strict", options.strict,
+                  "every line of the configuration file that start-up refuses or skips, and a "
+                  "file it does not apply to its end, is an error (exit status 1) for every "
+                  "command that uses the store's values");
+    options.dtb_option =
+        tool.add_option("--dtb", options.dtb,
                         "a device-tree blob (made by dtc) from which start-up takes the "
                         "\"/ax-scfg\" overrides; without it the board has no such node")
             ->type_name("FILE")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
 
-    command_list commands;
-    add_catalogue_commands(tool, commands);
-    add_access_commands(tool, commands);
-    add_tlv_commands(tool, commands);
-    add_check_command(tool, commands);
-    tool.footer(footer(commands));
-
+// Parses the command line; the exit status when that ends the run (help, version,
+// a usage error), else -1.
+int parse_command_line(CLI::App &tool, int argc, char **argv, const command_list &commands)
+{
     try {
         std::vector<std::string> parsed = words_to_parse(argc, argv, commands);
+        // CLI11 takes a vector of words in reverse order: it consumes them from the
+        // back, as it does argv once it has copied it.
         std::reverse(parsed.begin(), parsed.end());
         tool.parse(parsed);
     } catch (const CLI::CallForHelp &e) {
@@ -163,37 +191,92 @@ int main(int argc, char **argv)
     } catch (const CLI::ParseError &e) {
         return usage_error(e.what());
     }
+    return -1;
+}
 
-    module_parameters params;
-    for (const std::string &word : words)
+// The command chosen and the module parameters checked; the exit status when the
+// run ends here, else -1.
+int choose_command(const tool_options &options, const command_list &commands,
+                   module_parameters &params, const tool_command **chosen)
+{
+    for (const std::string &word : options.words)
         if (std::string refused = apply_parameter_word(word, params); !refused.empty())
             return usage_error(refused);
-    const tool_command *chosen = nullptr;
     for (const tool_command &command : commands)
         if (command.app->parsed())
-            chosen = &command;
-    if (!chosen)
+            *chosen = &command;
+    if (!*chosen)
         return usage_error("a command is required");
-    if (chosen->check_arguments)
-        if (std::string refused = chosen->check_arguments(); !refused.empty())
+    if ((*chosen)->check_arguments)
+        if (std::string refused = (*chosen)->check_arguments(); !refused.empty())
             return usage_error(refused);
-
-    module_session session;
-    const bool device_tree = dtb_option->count() > 0;
-    settings.scfg_file = params.scfg_file;
-    settings.dtb = device_tree ? dtb : "";
-    if (device_tree && !session.load_device_tree(dtb))
-        return usage_error("'" + dtb + "' is not a device-tree blob that can be loaded");
-    voice::show_kernel_log(verbose, params.debug_level);
-    session.start(params);
-    if (chosen->uses_store && !session.file_applied()) {
-        const std::string words = unapplied_file_words(params.scfg_file, device_tree);
-        if (strict) {
-            voice::say(words);
+    if ((*chosen)->check_input)
+        if (std::string refused = (*chosen)->check_input(); !refused.empty()) {
+            voice::say(refused);
             return exit_failed;
         }
-        voice::explain(words);
+    return -1;
+}
+
+// What start-up made of the configuration file, said for a command that uses the
+// store's values; the exit status when --strict ends the run, else -1.
+int consider_startup(const tool_options &options, const module_parameters &params,
+                     const module_session &session)
+{
+    const bool device_tree = !settings.dtb.empty();
+    settings.file_applied = session.file_applied();
+    std::string words;
+    if (!session.file_applied())
+        words = unapplied_file_words(params.scfg_file, device_tree);
+    else if (options.strict)
+        words = refused_lines_words(params.scfg_file);
+    if (words.empty())
+        return -1;
+    if (options.strict) {
+        voice::say(words);
+        return exit_failed;
     }
+    voice::explain(words);
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    CLI::App tool(description, "vuzarad");
+    tool_options options;
+    add_tool_options(tool, options);
+    command_list commands;
+    add_catalogue_commands(tool, commands);
+    add_access_commands(tool, commands);
+    add_tlv_commands(tool, commands);
+    add_check_command(tool, commands);
+    tool.footer(footer(commands));
+
+    if (const int code = parse_command_line(tool, argc, argv, commands); code >= 0)
+        return code;
+    module_parameters params;
+    const tool_command *chosen = nullptr;
+    if (const int code = choose_command(options, commands, params, &chosen); code >= 0)
+        return code;
+
+    const bool device_tree = options.dtb_option->count() > 0;
+    if (device_tree && options.dtb.empty())
+        return usage_error("--dtb: the file name is empty");
+    module_session session;
+    settings.scfg_file = params.scfg_file;
+    settings.dtb = device_tree ? options.dtb : "";
+    if (device_tree)
+        if (const std::string refused = session.load_device_tree(options.dtb); !refused.empty()) {
+            voice::say(refused);
+            return exit_failed;
+        }
+    voice::show_kernel_log(options.verbose, params.debug_level);
+    session.start(params);
+    if (chosen->uses_store)
+        if (const int code = consider_startup(options, params, session); code >= 0)
+            return code;
     int code = chosen->run();
     // Results that did not reach standard output are no success (a full disk).
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -64,6 +64,9 @@ std::string apply_parameter_word(std::string_view word, module_parameters &param
 
     const std::string value(word.substr(equals + 1));
     if (is_scfg_file) {
+        // A module loader takes it, but start-up would then name no file at all.
+        if (value.empty())
+            return "scfg_file: the path is empty";
         if (value.size() > charp_limit)
             return "scfg_file: the path is longer than 1024 characters";
         params.scfg_file = value;

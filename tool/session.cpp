@@ -6,6 +6,8 @@
 #include "host/device_tree.h"
 #include "host/log_sink.h"
 #include "core/seam/kernel_api.h"
+#include "tool/input/bounded_read.h"
+#include "tool/text/voice.h"
 
 module_session::module_session()
 {
@@ -20,10 +22,18 @@ module_session::~module_session()
         host_dt::unload();
 }
 
-bool module_session::load_device_tree(const std::string &path)
+std::string module_session::load_device_tree(const std::string &path)
 {
-    device_tree_ = host_dt::load(path.c_str());
-    return device_tree_;
+    const input_read blob = read_bounded(path);
+    if (!blob.why.empty())
+        return "--dtb " + voice::shown_name(path) + ": " + blob.why +
+               "; no device tree was loaded";
+    if (const std::string why = host_dt::load_blob(blob.bytes.data(), blob.bytes.size());
+        !why.empty())
+        return "--dtb " + voice::shown_name(path) + " is not a device-tree blob that can be loaded (" +
+               why + ")";
+    device_tree_ = true;
+    return {};
 }
 
 void module_session::start(module_parameters &params)

@@ -15,8 +15,9 @@ public:
     // Shuts the module down when it was started, and drops the device tree.
     ~module_session();
 
-    // Gives the board this device tree; false when the blob cannot be loaded.
-    [[nodiscard]] bool load_device_tree(const std::string &path);
+    // Gives the board this device tree (read within the tool's bound); empty when it
+    // is loaded, otherwise why not, in words that name the file.
+    [[nodiscard]] std::string load_device_tree(const std::string &path);
     // The module loaded with these parameters: start-up.  `params` must outlive the
     // session (the module keeps the path).
     void start(module_parameters &params);

@@ -167,7 +167,11 @@ TEST_F(ToolAccess, WriteStatusesAndLengths)
     expect_outputs({
         {{"write", "API_VERSION", "0A0b"}, "0\n", 0},
         {{"read", "API_VERSION"}, "0 0a0b\n", 0},
-        {{"write", "0", "0c0d0e", "3"}, "0\n", 0},
+        // HEX longer than the item is refused, as set refuses extra elements.
+        {{"write", "0", "0c0d0e", "3"}, "", 1},
+        {{"write", "0", "0c0d0e"}, "", 1},
+        {{"read", "API_VERSION"}, "0 0a0b\n", 0},
+        {{"write", "0", "0c0d"}, "0\n", 0},
         {{"read", "API_VERSION"}, "0 0c0d\n", 0},
         {{"write", "API_VERSION", "0e0f", "-1"}, "0\n", 0},
         {{"get", "API_VERSION"}, "{0xE,0xF}\n", 0},
@@ -276,8 +280,11 @@ TEST_F(ToolAccess, LoadPrintsWhatStartupApplied)
     const tool_result r = on_board({"--dtb", dtb, "load"});
     EXPECT_EQ(r.out, "board.txt: 2 lines applied, 2 refused, 2 skipped; device tree: 4 "
                      "overrides applied, 3 refused\n");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(run({"scfg_file=none.txt", "load"}).out, "none.txt: not loaded; no device tree\n");
+    // Start-up stopped at line 5: not what was asked.
+    EXPECT_EQ(r.status, 1);
+    const tool_result missing = run({"scfg_file=none.txt", "load"});
+    EXPECT_EQ(missing.out, "none.txt: not loaded; no device tree\n");
+    EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(on_board({"-v", "load"}).out,
               "board.txt: 2 lines applied, 2 refused, 2 skipped; no device tree\n");
 }
@@ -287,7 +294,7 @@ TEST_F(ToolAccess, LoadAppliesFileAndDeviceTree)
     put("board.txt", "CHAR CFG_ID_DATAPATH_MODE = 3;\nCHAR CFG_ID_WAN_PORT_ID = 3\n");
     const tool_result r = run({"-v", "scfg_file=board.txt", "--dtb",
                                test_support::fixture_dtb("startup_overrides"), "load"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err_lines(), (lines{"<6>SCFG initialize start.", "<4>format error",
                                     "<6>load board.txt failed", "<7>No such configure item:NOPE",
                                     "<6>SCFG initialize done.", "<6>scfg_module exit."}));

@@ -33,8 +33,6 @@ TEST_F(ToolUsage, UsageErrorsStartNothingAndGiveOneLineReason)
         {{"debug_level", "load"}, "'debug_level' needs a value"},
         {{"load", "--verbose"}, "--verbose"},
         {{"get", "-v", "DATAPATH_MODE"}, "-v"},
-        {{"--dtb", "missing.dtb", "load"}, "missing.dtb"},
-        {{"--dtb", "board.txt", "load"}, "board.txt"},
         {{"load", "extra"}, "extra"},
         {{"read"}, "KEY is required"},
         {{"read", "API_VERSION", "0x10"}, "not a signed 32-bit decimal"},
@@ -104,7 +102,7 @@ TEST_F(ToolUsage, VersionPrintsTheProjectVersion)
 TEST_F(ToolUsage, KernelLogOfStartupAndShutdownGoesToStandardError)
 {
     const tool_result r = run({"-v", "scfg_file=none.txt", "load"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err_lines(),
               (lines{"<6>SCFG initialize start.", "<6>Open file failed", "<6>load none.txt failed",
                      "<6>SCFG initialize done.", "<6>scfg_module exit."}));
@@ -115,7 +113,7 @@ TEST_F(ToolUsage, ScfgFileDefaultsToTheBoardPath)
     if (std::filesystem::exists("/config/scfg.txt"))
         GTEST_SKIP() << "this machine has a /config/scfg.txt";
     const tool_result r = run({"--verbose", "load"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("<6>load /config/scfg.txt failed\n"), std::string::npos) << r.err;
 }
 
@@ -124,7 +122,7 @@ TEST_F(ToolUsage, ScfgFileTakesUpTo1024Characters)
 {
     const std::string longest(1024, 'f');
     const tool_result taken = run({"-v", "scfg_file=" + longest, "load"});
-    EXPECT_EQ(taken.status, 0);
+    EXPECT_EQ(taken.status, 1);
     EXPECT_NE(taken.err.find("<6>load " + longest + " failed\n"), std::string::npos);
     const tool_result refused = run({"scfg_file=" + longest + "f", "load"});
     EXPECT_EQ(refused.status, 2);

@@ -43,7 +43,7 @@ TEST_F(ToolVerbose, StandardErrorIsTheWholeKernelLog)
                                         "<6>load none.txt failed\n"
                                         "<6>SCFG initialize done.\n";
     const verbose_case cases[] = {
-        {{"scfg_file=none.txt", "load"}, missing_startup + "<6>scfg_module exit.\n", 0},
+        {{"scfg_file=none.txt", "load"}, missing_startup + "<6>scfg_module exit.\n", 1},
         {{"scfg_file=board.txt", "debug_level=11", "--dtb", dtb, "load"},
          "<6>SCFG initialize start.\n"
          "<7>DATAPATH_MODE is inconsistent\n"
@@ -61,7 +61,7 @@ TEST_F(ToolVerbose, StandardErrorIsTheWholeKernelLog)
          "update: CFG_ID_DATAPATH_MODE = 0x0a \n"
          "<6>SCFG initialize done.\n"
          "<6>scfg_module exit.\n",
-         0},
+         1},
         {{"scfg_file=board.txt", "debug_level=2", "get", "MODEL_NAME"},
          board_startup + "read: CFG_ID_MODEL_NAME = SFU1Gr2 \n<6>scfg_module exit.\n",
          0},

@@ -59,9 +59,12 @@ TEST_F(ToolWords, QuietLogKeepsWhatMattersAndWhatWasAskedFor)
               (lines{"<7>DATAPATH_MODE is inconsistent", "update: CFG_ID_DATAPATH_MODE = 0x03 ",
                      "<4>ax-scfg: value of CFG_ID_WAN_PORT_ID parse failed",
                      "read: CFG_ID_DATAPATH_MODE = 0x03 "}));
+    // The kernel's pointer dump of a refused read gives way to the tool's words.
     const tool_result r = on_board({"read", "DATAPATH_MODE", "0"});
-    ASSERT_EQ(r.err_lines().size(), 3u) << r.err;
-    EXPECT_EQ(r.err_lines()[1].rfind("<3>scfg error: scfg_id[", 0), 0u) << r.err;
+    EXPECT_EQ(r.err_lines(), (lines{"<4>ax-scfg: value of CFG_ID_WAN_PORT_ID parse failed",
+                                    "vuzarad: DATAPATH_MODE is 1 byte; LEN 0 is too short"}));
+    const tool_result v = on_board({"-v", "read", "DATAPATH_MODE", "0"});
+    EXPECT_NE(v.err.find("<3>scfg error: scfg_id["), std::string::npos) << v.err;
 }
 
 TEST_F(ToolWords, UnloadedFileIsNamedWithItsReason)
@@ -192,22 +195,22 @@ TEST_F(ToolWords, EveryFailureSaysWhy)
          "2\n",
          1,
          "vuzarad: no item has the id 581 (ids run from 0 to 580)"},
-        // A value that a write would store otherwise than it says is a usage error too.
+        // A value that a write would store otherwise than it says is wrong input: 1.
         {{"set", "MODEL_NAME", "abcdefghijklmnopqrstuvwxyz"},
          "",
-         2,
+         1,
          "vuzarad: MODEL_NAME not written: the text is 26 characters, but MODEL_NAME holds 16: "
-         "a write stores \"abcdefghijklmnop\" (see vuzarad --help)"},
+         "a write stores \"abcdefghijklmnop\""},
         {{"set", "DATAPATH_MODE", "010"},
          "",
-         2,
+         1,
          "vuzarad: DATAPATH_MODE not written: \"010\" starts with 0, so a write reads it as "
-         "octal: it stores 8, not 10 (see vuzarad --help)"},
+         "octal: it stores 8, not 10"},
         {{"set", "HW_VERSION", "1,2,3,4,5"},
          "",
-         2,
+         1,
          "vuzarad: HW_VERSION not written: 5 elements for HW_VERSION, which holds 4: a write "
-         "ignores the last 1 and stores {0x1,0x2,0x3,0x4} (see vuzarad --help)"},
+         "ignores the last 1 and stores {0x1,0x2,0x3,0x4}"},
         // HEX that covers less than LEN says is a usage error: nothing starts.
         {{"tlv-set", "456", "6", "0011"},
          "",

@@ -80,6 +80,11 @@ int run_write(const write_args &args)
     return write_exit(written);
 }
 
+std::string check_write_input(const write_args &args)
+{
+    return hex_fits_item(parse_hex(args.hex)->size(), lookup_config_item_by_id(args.key.c_str()));
+}
+
 std::string check_write_args(const write_args &args)
 {
     if (args.len.empty())
@@ -141,8 +146,11 @@ int run_set(const set_args &args)
         else if (status == SCFG_NO_MEMORY)
             voice::explain("no memory to convert the value of " + key + none);
         else
-            voice::explain(refused_value_words(*lookup_config_item_by_id(key.c_str()), value) +
+        {
+            const cfg_item &item = *lookup_config_item_by_id(key.c_str());
+            voice::explain(refused_value_words(item, value) + octal_digit_note(item, value) +
                            none);
+        }
         return exit_failed;
     }
     int code = exit_ok;
@@ -165,13 +173,18 @@ int run_set(const set_args &args)
     return code;
 }
 
-// A value that the write would store otherwise than it says (cut to the item's
-// length, extra elements or groups dropped, a leading 0 read as octal) is refused
-// before anything starts: the store takes such values without a word.
 std::string check_set_args(const set_args &args)
 {
     if (args.more.size() % 2 != 0)
         return "the last KEY has no VALUE: set takes KEY VALUE pairs";
+    return {};
+}
+
+// A value that the write would store otherwise than it says (cut to the item's
+// length, extra elements or groups dropped, a leading 0 read as octal) is refused
+// before anything starts: the store takes such values without a word.
+std::string check_set_input(const set_args &args)
+{
     for (const auto &[key, value] : args.pairs()) {
         const cfg_item *item = lookup_config_item_by_id(key.c_str());
         uint8_t scratch[scfg_scratch_size];
@@ -181,7 +194,8 @@ std::string check_set_args(const set_args &args)
         const std::vector<std::string> changes =
             value_changes(*item, {value, value, false, "a write"});
         if (!changes.empty())
-            return std::string(item->name) + " not written: " + changes.front();
+            return std::string(item->name) + " not written: " + changes.front() +
+                   (args.more.empty() ? "" : "; nothing was written");
     }
     return {};
 }
@@ -266,6 +280,7 @@ void add_access_commands(CLI::App &tool, command_list &commands)
         "vuzarad scfg_file=board.txt debug_level=1 write DATAPATH_MODE 07   prints: 0",
         [write] { return run_write(*write); });
     commands.back().check_arguments = [write] { return check_write_args(*write); };
+    commands.back().check_input = [write] { return check_write_input(*write); };
     app->add_option("KEY", write->key, key_help)->required();
     app->add_option("HEX", write->hex,
                     "the bytes as hexadecimal pairs in either case, possibly empty (\"\")")
@@ -284,13 +299,14 @@ void add_access_commands(CLI::App &tool, command_list &commands)
         "with ax_scfg_write; prints the status code. VALUE is the text the parser gets, as "
         "in a device-tree property: arrays as 1,2 without braces, texts without quotes. A "
         "value that a write would store otherwise than it says (too long, extra elements or "
-        "groups, a leading 0 read as octal) is a usage error. Further KEY VALUE pairs are "
+        "groups, a leading 0 read as octal) is refused (exit status 1). Further KEY VALUE pairs are "
         "all converted first: one refused value writes none; then each is written and its "
         "status printed on a line of its own. A warning says when the device tree sets the "
         "item too (its value wins at the next start).",
         "vuzarad scfg_file=board.txt set MAC_ADDRESS 00:11:22:33:44:55   prints: 0",
         [set] { return run_set(*set); });
     commands.back().check_arguments = [set] { return check_set_args(*set); };
+    commands.back().check_input = [set] { return check_set_input(*set); };
     app->add_option("KEY", set->key, key_help)->required();
     app->add_option("VALUE", set->value,
                     "the value text; one that starts with '-' needs \"--\" before the words "

@@ -44,7 +44,8 @@ int run_load()
                 std::to_string(tree.refused) + " refused";
     }
     std::printf("%s\n", line.c_str());
-    return exit_ok;
+    // Start-up said "load PATH failed": not what was asked.
+    return settings.file_applied ? exit_ok : exit_failed;
 }
 
 // The item's line as a write puts it into the file, or none (with words) for a text

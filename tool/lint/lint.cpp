@@ -200,6 +200,7 @@ file_review review_configuration(const char *text, uint32_t size)
                 ++review.refused;
                 reports.push_back({at, why + ": start-up stops loading the file here, and no "
                                              "later line is applied"});
+                review.refusals.push_back(reports.back());
             } else
                 reports.push_back({at, why + ": start-up would stop loading the file here too"});
             continue;
@@ -232,8 +233,10 @@ file_review review_configuration(const char *text, uint32_t size)
             else if (const std::vector<std::string> near = similar_item_names(name); !near.empty())
                 message += " (did you mean " + key_like(name, near.front()) + "?)";
             reports.push_back({at, message + skips});
-            if (reached)
+            if (reached) {
                 ++review.skipped;
+                review.refusals.push_back(reports.back());
+            }
             continue;
         }
         const cfg_item *named = lookup_config_item_by_id(name.c_str());
@@ -245,8 +248,10 @@ file_review review_configuration(const char *text, uint32_t size)
             reports.push_back({at, "value " + quoted(value) + " refused by the " +
                                        lookup_parser_name(named->parser) + " item " + named->name +
                                        skips + "; " + value_refusal(*named, value)});
-            if (reached)
+            if (reached) {
                 ++review.refused;
+                review.refusals.push_back(reports.back());
+            }
             continue;
         }
 

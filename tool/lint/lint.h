@@ -17,6 +17,7 @@ struct lint_report {
 
 struct file_review {
     std::vector<lint_report> reports;       // in line order
+    std::vector<lint_report> refusals;      // the lines start-up refuses or skips, in order
     bool binary = false;                    // holds what no configuration text holds
     uint32_t stopped_at = 0;                // the line that stops the load; 0 when none does
     std::string stop_reason;                // why that line stops it

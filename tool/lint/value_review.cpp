@@ -186,18 +186,26 @@ std::vector<std::string> value_changes(const cfg_item &item, const value_said &s
     return changes;
 }
 
+std::string octal_digit_note(const cfg_item &item, const std::string &value)
+{
+    if (!is_number_type(item))
+        return {};
+    // One piece at a time, without splitting the whole text: a refused value may
+    // be any size.
+    for (size_t start = 0; start <= value.size();) {
+        size_t end = value.find(',', start);
+        if (end == std::string::npos)
+            end = value.size();
+        const std::string number = trimmed(value.substr(start, std::min<size_t>(end - start, 64)));
+        if (reads_as_octal(number) && number.find_first_of("89") != std::string::npos)
+            return "; \"" + number +
+                   "\" starts with 0, which makes it octal, and 8 and 9 are no octal digits";
+        start = end + 1;
+    }
+    return {};
+}
+
 std::string value_refusal(const cfg_item &item, const std::string &value)
 {
-    std::string words = std::string(item.name) + " takes " + value_forms(item);
-    if (is_number_type(item))
-        for (const std::string &piece : split(value, ',')) {
-            const std::string number = trimmed(piece);
-            if (reads_as_octal(number) && number.find_first_of("89") != std::string::npos) {
-                words += "; \"" + number +
-                         "\" starts with 0, which makes it octal, and 8 and 9 are "
-                         "no octal digits";
-                break;
-            }
-        }
-    return words;
+    return std::string(item.name) + " takes " + value_forms(item) + octal_digit_note(item, value);
 }

@@ -22,5 +22,9 @@ struct value_said {
 // accepts.
 std::vector<std::string> value_changes(const cfg_item &item, const value_said &said);
 
+// "; \"08\" starts with 0, which makes it octal, ..." when a number of the value
+// holds 8 or 9 behind a leading 0; empty otherwise.
+std::string octal_digit_note(const cfg_item &item, const std::string &value);
+
 // Why the item's parser refuses the value, with the forms it takes.
 std::string value_refusal(const cfg_item &item, const std::string &value);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-only
 #include "tool/text/voice.h"
 
+#include "tool/text/terminal_text.h"
+
 #include <cstdio>
 
 #include "core/access/module_globals.h"
@@ -31,13 +33,33 @@ bool shown(int level, const std::string &text)
     return level == SCFG_LOG_DEBUG && inconsistency_asked && ends_with(text, " is inconsistent\n");
 }
 
+// The kernel's pointer dump of a refused read or write ("scfg: scfg_id[0x55..],
+// buf[..], len=[1]") tells a user nothing; the tool says in words what was wrong.
+bool is_pointer_dump(const std::string &text)
+{
+    return text.rfind("scfg: scfg_id[", 0) == 0 || text.rfind("scfg error: scfg_id[", 0) == 0;
+}
+
+bool shown_quietly(int level, const std::string &text)
+{
+    return shown(level, text) && (verbose_log || !is_pointer_dump(text));
+}
+
+// Without -v the log's lines are the tool's human output too: no raw control
+// byte reaches the terminal.  With -v they stay byte for byte.
+std::string safe_line(const std::string &line)
+{
+    return terminal_safe(line);
+}
+
 } // namespace
 
 void show_kernel_log(bool verbose, int debug_level)
 {
     verbose_log = verbose;
     inconsistency_asked = (debug_level & scfg_debug_inconsistent) != 0;
-    host_log::set_stderr_filter(shown);
+    host_log::set_stderr_filter(shown_quietly);
+    host_log::set_stderr_form(verbose ? nullptr : safe_line);
     host_log::set_stderr(true);
 }
 
@@ -48,19 +70,12 @@ bool verbose()
 
 std::string one_line(const std::string &text)
 {
-    std::string line;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n')
-            line += "\\n";
-        else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof(escaped), "\\x%02x", byte);
-            line += escaped;
-        } else
-            line += c;
-    }
-    return line;
+    return terminal_safe(text);
+}
+
+std::string shown_name(const std::string &name)
+{
+    return terminal_safe(name);
 }
 
 void say(const std::string &words)

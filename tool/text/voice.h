@@ -20,8 +20,11 @@ void say(const std::string &words);
 // standard error stays as the module's own messages make it.
 void explain(const std::string &words);
 
-// The words on one line: a line feed as "\n", other control characters as "\xNN".
+// The words on one line: a line feed as "\n", other control bytes as "\xNN"
+// (terminal_safe).
 std::string one_line(const std::string &text);
+// A file's name as human output shows it: control bytes escaped.
+std::string shown_name(const std::string &name);
 
 // While one lives, kernel messages are not printed: the calls the tool makes to
 // examine a text on its own are no part of what the store did.
