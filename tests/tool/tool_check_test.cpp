@@ -157,6 +157,62 @@ TEST_F(ToolCheck, EachMistakeGetsItsReport)
     }
 }
 
+// What start-up passes without a word though it does not do what the line says.
+TEST_F(ToolCheck, SilentMisreadingsAreReported)
+{
+    struct mistake {
+        std::string text;
+        std::string report;
+    };
+    const std::string octal = " starts with 0, so start-up reads it as octal";
+    const mistake cases[] = {
+        {"INT CFG_ID_POTS_PORT_NUM = 1; INT CFG_ID_DOWNSTREAM_PE_ID = 3;\n",
+         "board.txt:1: a second statement on the line, \"INT CFG_ID_DOWNSTREAM_PE_ID = 3;\": "
+         "start-up applies only the first statement of a line and ignores the rest; put it on "
+         "a line of its own"},
+        {"CHAR CFG_ID_DATAPATH_MODE = 0x3; garbage here\n",
+         "board.txt:1: text after the ';', \"garbage here\": start-up ignores it; start a "
+         "comment with '#' if it is one"},
+        {"STRING CFG_ID_ETH_INTF0_NAME = {wan0;\n",
+         "board.txt:1: ETH_INTF0_NAME: a STRING keeps its braces (and this '{' is not closed): "
+         "start-up stores \"{wan0\""},
+        // Octal readings whose decimal reading does not fit in 32 bits.
+        {"INT CFG_ID_BATTERY_BACKUP = 020000000000;\n",
+         "board.txt:1: BATTERY_BACKUP: \"020000000000\"" + octal +
+             ": it stores 2147483648, not 20000000000"},
+        {"INT CFG_ID_BATTERY_BACKUP = +037777777777;\n",
+         "board.txt:1: BATTERY_BACKUP: \"+037777777777\"" + octal +
+             ": it stores 4294967295, not 37777777777"},
+        {"INT-ARRAY CFG_ID_NI0_DRV_INIT = 1,017777777777,3;\n",
+         "board.txt:1: NI0_DRV_INIT: \"017777777777\"" + octal +
+             " (element 2): it stores 2147483647, not 17777777777"},
+        {"\xef\xbb\xbf# board\nCHAR CFG_ID_DATAPATH_MODE = 3;\n",
+         "board.txt:1: format error (the file begins with a UTF-8 byte-order mark, EF BB BF, "
+         "which start-up reads as the start of a statement: save the file without it): "
+         "start-up stops loading the file here, and no later line is applied"},
+        {"CHAR CFG_ID_DATAPATH_MODE = 3; # a\0b\n"s,
+         "board.txt:1: format error (a NUL byte in the comment before ends that line for "
+         "start-up, which reads the text behind the NUL, \"b\", as a statement of its own): "
+         "start-up stops loading the file here, and no later line is applied"},
+    };
+    for (const mistake &c : cases) {
+        put("board.txt", c.text);
+        const tool_result r = run({"check", "board.txt"});
+        EXPECT_EQ(r.status, 1) << c.text;
+        const lines out = r.out_lines();
+        EXPECT_NE(std::find(out.begin(), out.end(), c.report), out.end()) << c.text << r.out;
+    }
+    // set takes the one octal rule too.
+    for (const char *value : {"020000000000", "+010"}) {
+        const tool_result r = run({"scfg_file=board.txt", "set", "BATTERY_BACKUP", value});
+        EXPECT_EQ(r.status, 1) << value;
+        EXPECT_NE(r.err.find("reads it as octal"), std::string::npos) << r.err;
+    }
+    const tool_result array = run({"scfg_file=board.txt", "set", "NI0_DRV_INIT", "1,017777777777,3"});
+    EXPECT_EQ(array.status, 1);
+    EXPECT_NE(array.err.find("(element 2)"), std::string::npos) << array.err;
+}
+
 // What needs no report: values that start-up stores as the line says them.
 TEST_F(ToolCheck, FaithfulValuesGiveNoReport)
 {
@@ -241,13 +297,33 @@ TEST_F(ToolCheck, NulByteInsideAStatementIsNamed)
                      "stop loading the file here too"}));
 }
 
-TEST_F(ToolCheck, BinaryFileGetsOneReport)
+// One control byte does not blind the lint: every line is still linted, and the
+// bytes are named apart, which and where.
+TEST_F(ToolCheck, ControlBytesAreNamedAndEveryLineIsStillLinted)
 {
+    put("board.txt", "# board\x01 info\n"
+                     "CHAR CFG_ID_DATAPATH_MODE = 3;\n"
+                     "INT CFG_ID_NOPE = 1; # \x1b[2J\n"
+                     "CHAR CFG_ID_WAN_PORT_ID = 2;\n");
+    const tool_result r = run({"check", "board.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out_lines(),
+              (lines{"board.txt: warning: holds 2 control bytes that no configuration text needs "
+                     "(\\x01 \\x1b): \\x01 at line 1 column 8, \\x1b at line 3 column 24; "
+                     "start-up reads them as text, and an editor or a terminal may not show them",
+                     "board.txt:3: no such item \"CFG_ID_NOPE\": start-up skips this line"}));
+    // Alone, the control bytes are a warning: the file applies as it stands.
+    put("board.txt", "# board\x01 info\nCHAR CFG_ID_DATAPATH_MODE = 3;\n");
+    EXPECT_EQ(run({"check", "board.txt"}).status, 0);
+
     put("board.bin", "\x7f"
                      "ELF\x01\x01\x01\0\0\0\0\n\x02\0\x28\0\n\x01"s);
-    const tool_result r = run({"check", "board.bin"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "board.bin: not a text file: start-up stops loading it at line 1\n");
+    const tool_result binary = run({"check", "board.bin"});
+    EXPECT_EQ(binary.status, 1);
+    ASSERT_GE(binary.out_lines().size(), 2u) << binary.out;
+    EXPECT_EQ(binary.out_lines()[1], "board.bin:1: format error (a NUL byte ends the line "
+                                     "before its ';'): start-up stops loading the file here, and "
+                                     "no later line is applied");
 }
 
 TEST_F(ToolCheck, DeviceTreeOverridesAreLintedToo)

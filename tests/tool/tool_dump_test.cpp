@@ -5,6 +5,7 @@
 
 #include "core/registry/cfg_item.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ TEST_F(ToolDump, DumpGivenBackAsTheFileReproducesEveryValue)
     ASSERT_NE(first.out, defaults.out);
 
     put("dump.txt", first.out);
+    // It holds the secrets: only its owner may read it.
+    std::filesystem::permissions(path("dump.txt"), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_write);
     const tool_result check = run({"scfg_file=dump.txt", "check", "dump.txt"});
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_EQ(check.out, "");
@@ -145,6 +149,8 @@ TEST_F(ToolDump, DumpLeavesOutTextsThatNoLineCanHold)
 
     // What is left is still a file that applies completely.
     put("dump.txt", r.out);
+    std::filesystem::permissions(path("dump.txt"), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_write);
     const tool_result check = run({"check", "dump.txt"});
     EXPECT_EQ(check.status, 0) << check.out;
 }

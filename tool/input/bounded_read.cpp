@@ -131,6 +131,7 @@ input_read read_bounded(const std::string &path, size_t bound)
         return result;
     }
     result.kind = kind_of_mode(info.st_mode);
+    result.mode = info.st_mode & 07777;
     if (result.kind == input_kind::other) {
         result.why = S_ISDIR(info.st_mode) ? std::strerror(EISDIR)
                                            : "is " + mode_words(info.st_mode) +

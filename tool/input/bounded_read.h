@@ -23,6 +23,7 @@ struct input_read {
     input_kind kind = input_kind::missing;
     std::string bytes; // all of it, when `why` is empty
     std::string why;   // why it was not read: the system's reason, or the bound
+    unsigned mode = 0; // the permission bits of what was opened
 };
 
 // Opens `path` ("-" is standard input) without blocking, and reads all of it when

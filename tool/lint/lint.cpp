@@ -10,6 +10,7 @@
 #include "core/access/update.h"
 #include "core/codec/codec.h"
 #include "tool/lint/config_file.h"
+#include "tool/lint/line_checks.h"
 #include "core/file/line_grammar.h"
 #include "core/file/load_file.h"
 #include "tool/text/item_words.h"
@@ -148,31 +149,58 @@ std::string refusal_words(const std::string &warning, const std::string &line, b
     return warning + " (a '{' is not closed before the ';', or a '}' comes before its '{')";
 }
 
-} // namespace
+// One walk over a configuration text: each line as start-up takes it, and what
+// the lint finds beyond that.
+class configuration_reviewer {
+public:
+    configuration_reviewer(const char *text, uint32_t size) : text_(text), size_(size) {}
 
-file_review review_configuration(const char *text, uint32_t size)
-{
-    file_review review;
-    review.binary = looks_binary(text, size);
+    file_review review()
+    {
+        review_.binary = looks_binary(text_, size_);
+        uint32_t line_number = 1;
+        bool after_comment_nul = false;
+        cfg_line_spans lines(text_, size_);
+        for (cfg_line_span line{}; lines.next(&line);) {
+            const uint32_t at = line_number;
+            // Editors count line feeds; a NUL held by the file ends a line for
+            // start-up only.
+            const bool ends_inside = line.start + line.length < text_ + size_;
+            const bool ends_at_nul = ends_inside && line.start[line.length] == '\0';
+            if (ends_inside && line.start[line.length] == '\n')
+                ++line_number;
+            controls_.scan(line.start, line.length, at);
+            std::string original(line.start, line.length);
+            const bool has_comment = original.find_first_of("#[") != std::string::npos;
+            review_line({std::move(original), at, ends_at_nul, after_comment_nul,
+                         line.start == text_});
+            after_comment_nul = ends_at_nul && has_comment;
+        }
+        finish();
+        return std::move(review_);
+    }
 
-    std::map<uint32_t, std::vector<uint32_t>> set_on; // item id: the applied lines that set it
-    std::vector<lint_report> &reports = review.reports;
-    uint32_t line_number = 1;
-    std::string copy;
-    cfg_line_spans lines(text, size);
-    for (cfg_line_span line{}; lines.next(&line);) {
-        const uint32_t at = line_number;
-        // Editors count line feeds; a NUL held by the file ends a line for start-up
-        // only.
-        const bool ends_inside = line.start + line.length < text + size;
-        const bool ends_at_nul = ends_inside && line.start[line.length] == '\0';
-        if (ends_inside && line.start[line.length] == '\n')
-            ++line_number;
-        // The grammar works on a copy: the line's own text is needed for the reasons.
-        const std::string original(line.start, line.length);
+private:
+    struct line_seen {
+        std::string original; // the line's own text; the grammar works on a copy
+        uint32_t at;
+        bool ends_at_nul;
+        bool after_comment_nul; // a NUL in a comment ended the line before, in this editor line
+        bool first;
+    };
 
-        const bool reached = review.stopped_at == 0;
-        copy = original;
+    bool reached() const { return review_.stopped_at == 0; }
+
+    void report(uint32_t at, std::string message, bool refusal = false)
+    {
+        review_.reports.push_back({at, std::move(message)});
+        if (refusal)
+            review_.refusals.push_back(review_.reports.back());
+    }
+
+    void review_line(const line_seen &line)
+    {
+        copy_ = line.original;
         cfg_pair pair{};
         int result;
         std::string warning;
@@ -180,117 +208,161 @@ file_review review_configuration(const char *text, uint32_t size)
             // Start-up would parse this line too if the lines before it were mended,
             // and the lint always has: its warning shows with -v.
             call_log log(true);
-            result = parse_cfg_line(copy.data(), &pair);
+            result = parse_cfg_line(copy_.data(), &pair);
             if (result == cfg_line_error)
                 warning = log.first_message();
         }
         if (result == cfg_line_nothing)
-            continue;
-        if (!reached) {
-            reports.push_back({at, "never applied: start-up stops loading the file at line " +
-                                       std::to_string(review.stopped_at)});
-            ++review.skipped;
+            return;
+        if (!reached()) {
+            report(line.at, "never applied: start-up stops loading the file at line " +
+                                std::to_string(review_.stopped_at));
+            ++review_.skipped;
         }
-        if (result != cfg_line_pair) {
-            const std::string why =
-                refusal_words(warning.empty() ? "format error" : warning, original, ends_at_nul);
-            if (reached) {
-                review.stopped_at = at;
-                review.stop_reason = why;
-                ++review.refused;
-                reports.push_back({at, why + ": start-up stops loading the file here, and no "
-                                             "later line is applied"});
-                review.refusals.push_back(reports.back());
-            } else
-                reports.push_back({at, why + ": start-up would stop loading the file here too"});
-            continue;
-        }
+        if (result != cfg_line_pair)
+            refused_line(line, warning.empty() ? "format error" : warning);
+        else
+            statement(line, pair);
+    }
+
+    // A line the grammar refuses: the first one stops the load.
+    void refused_line(const line_seen &line, const std::string &warning)
+    {
+        std::string why;
+        if (line.first && begins_with_byte_order_mark(line.original))
+            why = warning + " (the file begins with a UTF-8 byte-order mark, EF BB BF, which "
+                            "start-up reads as the start of a statement: save the file without it)";
+        else if (line.after_comment_nul)
+            why = warning + " (a NUL byte in the comment before ends that line for start-up, "
+                            "which reads the text behind the NUL, " +
+                  quoted(trimmed(line.original)) + ", as a statement of its own)";
+        else
+            why = refusal_words(warning, line.original, line.ends_at_nul);
+        if (reached()) {
+            review_.stopped_at = line.at;
+            review_.stop_reason = why;
+            ++review_.refused;
+            report(line.at, why + ": start-up stops loading the file here, and no later line is "
+                                  "applied",
+                   true);
+        } else
+            report(line.at, why + ": start-up would stop loading the file here too");
+    }
+
+    void statement(const line_seen &line, const cfg_pair &pair)
+    {
         const std::string name = pair.name;
         const std::string value = pair.value;
         // The value's text as the line shows it: from behind the '=' that the grammar
         // split at, to the ';' that ends the statement.
-        const size_t value_at = static_cast<size_t>(pair.value - copy.data());
-        const size_t semicolon = original.find(';', value_at);
-        const std::string said = trimmed(original.substr(value_at, semicolon - value_at));
+        const size_t value_at = static_cast<size_t>(pair.value - copy_.data());
+        const size_t semicolon = line.original.find(';', value_at);
+        const std::string said = trimmed(line.original.substr(value_at, semicolon - value_at));
 
         uint8_t scratch[scfg_scratch_size];
         const cfg_item *item = nullptr;
         uint32_t status;
         {
-            call_log log(reached);
+            call_log log(reached());
             status = scfg_parse_value(name.c_str(), value.c_str(), &item, scratch);
         }
-        const parse_pair *keyword = keyword_of(original);
-        const std::string word = type_word(original);
-        const std::string skips =
-            reached ? ": start-up skips this line" : ": start-up would skip this line";
-        if (status == SCFG_ERROR) {
-            std::string message = "no such item " + quoted(name);
-            if (keyword && word != keyword->keyword)
-                message += " (the type word " + quoted(word) + " is no type: start-up reads " +
-                           keyword->keyword + " and takes the rest as the name; " +
-                           type_word_words(word) + ")";
-            else if (const std::vector<std::string> near = similar_item_names(name); !near.empty())
-                message += " (did you mean " + key_like(name, near.front()) + "?)";
-            reports.push_back({at, message + skips});
-            if (reached) {
-                ++review.skipped;
-                review.refusals.push_back(reports.back());
-            }
-            continue;
-        }
+        if (status == SCFG_ERROR)
+            unknown_item(line, name);
+        else if (status == SCFG_NO_MEMORY)
+            report(line.at, "no memory to convert the value: the line is not checked");
+        else if (status != SCFG_OK)
+            refused_value(line, name, value);
+        else
+            applied_line(line, name, value, said, *item);
+        if (const std::optional<std::string> after = text_after_statement(line.original))
+            report(line.at, *after);
+    }
+
+    std::string skips() const
+    {
+        return reached() ? ": start-up skips this line" : ": start-up would skip this line";
+    }
+
+    void unknown_item(const line_seen &line, const std::string &name)
+    {
+        const parse_pair *keyword = keyword_of(line.original);
+        const std::string word = type_word(line.original);
+        std::string message = "no such item " + quoted(name);
+        if (keyword && word != keyword->keyword)
+            message += " (the type word " + quoted(word) + " is no type: start-up reads " +
+                       keyword->keyword + " and takes the rest as the name; " +
+                       type_word_words(word) + ")";
+        else if (const std::vector<std::string> near = similar_item_names(name); !near.empty())
+            message += " (did you mean " + key_like(name, near.front()) + "?)";
+        report(line.at, message + skips(), reached());
+        if (reached())
+            ++review_.skipped;
+    }
+
+    void refused_value(const line_seen &line, const std::string &name, const std::string &value)
+    {
         const cfg_item *named = lookup_config_item_by_id(name.c_str());
-        if (status == SCFG_NO_MEMORY) {
-            reports.push_back({at, "no memory to convert the value: the line is not checked"});
-            continue;
-        }
-        if (status != SCFG_OK) {
-            reports.push_back({at, "value " + quoted(value) + " refused by the " +
-                                       lookup_parser_name(named->parser) + " item " + named->name +
-                                       skips + "; " + value_refusal(*named, value)});
-            if (reached) {
-                ++review.refused;
-                review.refusals.push_back(reports.back());
-            }
-            continue;
-        }
+        // A secret's value is named, never shown.
+        const std::string shown = scfg_item_is_secret(named) ? "of the secret item" : quoted(value);
+        report(line.at,
+               "value " + shown + " refused by the " + lookup_parser_name(named->parser) +
+                   " item " + named->name + skips() + "; " +
+                   (scfg_item_is_secret(named) ? std::string(named->name) + " takes " +
+                                                     value_forms(*named)
+                                               : value_refusal(*named, value)),
+               reached());
+        if (reached())
+            ++review_.refused;
+    }
 
-        if (keyword && keyword->parser != item->parser)
-            reports.push_back({at, "the line says " + std::string(keyword->keyword) + ", but " +
-                                       item->name + " is " + lookup_parser_name(item->parser) +
-                                       ": start-up parses the value as " +
-                                       lookup_parser_name(item->parser)});
-        for (const std::string &change : value_changes(*item, {said, value, true}))
-            reports.push_back({at, std::string(item->name) + ": " + change});
-        const std::string written_name = std::string(scfg_id_prefix) + item->name;
+    void applied_line(const line_seen &line, const std::string &name, const std::string &value,
+                      const std::string &said, const cfg_item &item)
+    {
+        const parse_pair *keyword = keyword_of(line.original);
+        if (keyword && keyword->parser != item.parser)
+            report(line.at, "the line says " + std::string(keyword->keyword) + ", but " +
+                                item.name + " is " + lookup_parser_name(item.parser) +
+                                ": start-up parses the value as " +
+                                lookup_parser_name(item.parser));
+        for (const std::string &change : value_changes(item, {said, value, true}))
+            report(line.at, std::string(item.name) + ": " + change);
+        const std::string written_name = std::string(scfg_id_prefix) + item.name;
         if (written_name != name)
-            reports.push_back({at, "names " + std::string(item->name) + " as " + quoted(name) +
-                                       ", not " + written_name +
-                                       ": a write will not find this line"});
-        if (reached) {
-            ++review.applied;
-            set_on[scfg_item_id(item)].push_back(at);
-            review.last_line[scfg_item_id(item)] = at;
+            report(line.at, "names " + std::string(item.name) + " as " + quoted(name) + ", not " +
+                                written_name + ": a write will not find this line");
+        if (reached()) {
+            ++review_.applied;
+            set_on_[scfg_item_id(&item)].push_back(line.at);
+            review_.last_line[scfg_item_id(&item)] = line.at;
         }
     }
 
-    if (review.binary) {
-        // Its lines are no configuration: one report for the whole file.
-        reports.clear();
-        reports.push_back({0, "not a text file: start-up " +
-                                  (review.stopped_at ? "stops loading it at line " +
-                                                           std::to_string(review.stopped_at)
-                                                     : std::string("finds no statement in it"))});
-        return review;
+    void finish()
+    {
+        for (const auto &[id, lines] : set_on_)
+            for (size_t i = 0; i + 1 < lines.size(); ++i)
+                report(lines[i], std::string(ax_cfg_id[id].name) + " is set again at line " +
+                                     std::to_string(lines.back()) + ", which wins");
+        // Said apart from the lines: whatever the bytes, every line is still linted.
+        if (const std::string controls = controls_.words(); !controls.empty())
+            review_.reports.push_back({0, controls, true});
+        std::stable_sort(review_.reports.begin(), review_.reports.end(),
+                         [](const lint_report &a, const lint_report &b) { return a.line < b.line; });
     }
-    for (const auto &[id, lines] : set_on)
-        for (size_t i = 0; i + 1 < lines.size(); ++i)
-            reports.push_back({lines[i], std::string(ax_cfg_id[id].name) +
-                                             " is set again at line " +
-                                             std::to_string(lines.back()) + ", which wins"});
-    std::stable_sort(reports.begin(), reports.end(),
-                     [](const lint_report &a, const lint_report &b) { return a.line < b.line; });
-    return review;
+
+    const char *text_;
+    uint32_t size_;
+    file_review review_;
+    std::string copy_;
+    std::map<uint32_t, std::vector<uint32_t>> set_on_; // item id: the applied lines that set it
+    control_byte_finder controls_;
+};
+
+} // namespace
+
+file_review review_configuration(const char *text, uint32_t size)
+{
+    return configuration_reviewer(text, size).review();
 }
 
 std::optional<file_review> review_file(const std::string &path)

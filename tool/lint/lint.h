@@ -13,6 +13,7 @@
 struct lint_report {
     uint32_t line; // as an editor counts lines: line feeds before it, plus one; 0: the file
     std::string message;
+    bool warning = false; // said, but no reason for check to fail: start-up applies it as it is
 };
 
 struct file_review {

@@ -95,6 +95,18 @@ std::string white_space_words(const std::string &text)
     return words;
 }
 
+bool has_brace_outside_quotes(const std::string &text)
+{
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '{' || c == '}'))
+            return true;
+    }
+    return false;
+}
+
 // Whether the text holds one blank or tab, not more.
 bool one_white_space(const std::string &text)
 {
@@ -119,6 +131,14 @@ std::vector<std::string> value_changes(const cfg_item &item, const value_said &s
                               (one_white_space(said.text) ? "is" : "are") + " removed" + stores +
                               "\"" + stored + "\"; put the text between double quotes to keep " +
                               (one_white_space(said.text) ? "it" : "them"));
+        // Braces mean nothing to a STRING: they stay in the text, open or closed.
+        if (said.from_file && has_brace_outside_quotes(said.text))
+            changes.push_back(std::string("a STRING keeps its braces") +
+                              (said.value.find('{') != std::string::npos &&
+                                       said.value.find('}') == std::string::npos
+                                   ? " (and this '{' is not closed)"
+                                   : "") +
+                              stores + "\"" + stored + "\"");
         if (said.value.size() > item.length)
             changes.push_back("the text is " + plural(said.value.size(), "character") + ", but " +
                               item.name + " holds " + std::to_string(item.length) + stores + "\"" +
@@ -168,15 +188,19 @@ std::vector<std::string> value_changes(const cfg_item &item, const value_said &s
             continue;
         // The parsers' own conversion, base 0 as theirs, against the decimal reading
         // of the same digits: "07" is 7 either way, "010" is 8 and not 10.
+        // The decimal reading is the digits themselves, which need not fit in 32 bits:
+        // "020000000000" is 2147483648 in octal and twenty thousand million in decimal.
         const size_t significant = number.find_first_not_of("+0");
-        unsigned int octal = 0, decimal = 0;
-        if (significant == std::string::npos || kstrtouint(number.c_str(), 0, &octal) != 0 ||
-            kstrtouint(number.c_str() + significant, 10, &decimal) != 0 || octal == decimal)
+        unsigned int octal = 0;
+        if (significant == std::string::npos || kstrtouint(number.c_str(), 0, &octal) != 0)
+            continue;
+        const std::string decimal = number.substr(significant);
+        if (decimal == std::to_string(octal))
             continue;
         changes.push_back(
             "\"" + number + "\" starts with 0, so " + who + " reads it as octal" +
             (is_array_type(item) ? " (element " + std::to_string(i + 1) + ")" : std::string()) +
-            ": it stores " + std::to_string(octal) + ", not " + std::to_string(decimal));
+            ": it stores " + std::to_string(octal) + ", not " + decimal);
     }
     if (is_array_type(item) && pieces.size() > capacity)
         changes.push_back(plural(pieces.size(), "element") + " for " + item.name +
