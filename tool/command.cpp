@@ -30,7 +30,7 @@ CLI::App *add_command(CLI::App &tool, command_list &commands, const std::string 
 {
     CLI::App *app = tool.add_subcommand(name, description);
     app->footer("Example:\n  " + example);
-    commands.push_back({app, example, std::move(run), true, {}, {}});
+    commands.push_back({app, example, std::move(run), true, false, {}, {}});
     return app;
 }
 

@@ -28,7 +28,10 @@ inline int exit_for(uint32_t status)
 
 // What the command line gave besides the command.
 struct tool_settings {
-    std::string scfg_file; // the configuration file start-up applied
+    std::string scfg_file; // the configuration file start-up applied, as the user named it
+    // What the tool opens to read that file again: the file itself, or the private
+    // copy of a stream, which can be read only once.
+    std::string scfg_read_path;
     std::string dtb;       // the device-tree blob; empty when none was given
     bool file_applied = true; // start-up applied the configuration file to its end
 };
@@ -46,6 +49,8 @@ struct tool_command {
     // Whether the command shows or changes the store's values, so that a
     // configuration file that start-up could not load matters to it.
     bool uses_store = true;
+    // Whether it rewrites the configuration file, which a pipe cannot be.
+    bool writes = false;
     // Checks the arguments against each other before anything starts: empty, or
     // the reason for a usage error.
     std::function<std::string()> check_arguments;

@@ -16,6 +16,7 @@
 
 #include "core/access/module_globals.h"
 #include "tool/command.h"
+#include "tool/input/scfg_input.h"
 #include "tool/lint/config_file.h"
 #include "tool/lint/lint.h"
 #include "tool/module_params.h"
@@ -74,9 +75,11 @@ int usage_error(const std::string &reason)
 }
 
 // The words for a configuration file that start-up did not apply to its end.
-std::string unapplied_file_words(const std::string &path, bool device_tree)
+std::string unapplied_file_words(const std::string &read_path, const std::string &name,
+                                 bool device_tree)
 {
-    const std::string reason = why_not_loadable(path);
+    const std::string path = voice::shown_name(name);
+    const std::string reason = why_not_loadable(read_path);
     const std::string stand = device_tree
                                   ? "the built-in defaults and the device tree's overrides stand"
                                   : "the built-in defaults stand";
@@ -87,7 +90,7 @@ std::string unapplied_file_words(const std::string &path, bool device_tree)
                stand;
     if (!reason.empty())
         return path + " not loaded: " + reason + "; " + stand;
-    const std::optional<file_review> review = review_file(path);
+    const std::optional<file_review> review = review_file(read_path);
     if (!review || review->stopped_at == 0)
         return path + ": start-up did not apply it to its end";
     return path + ":" + std::to_string(review->stopped_at) + ": " + review->stop_reason +
@@ -97,9 +100,10 @@ std::string unapplied_file_words(const std::string &path, bool device_tree)
 
 // The words for a file that start-up applied to its end while refusing or skipping
 // some of its lines; empty when it refused none.
-std::string refused_lines_words(const std::string &path)
+std::string refused_lines_words(const std::string &read_path, const std::string &name)
 {
-    const std::optional<file_review> review = review_file(path);
+    const std::string path = voice::shown_name(name);
+    const std::optional<file_review> review = review_file(read_path);
     if (!review || review->refusals.empty())
         return {};
     const lint_report &first = review->refusals.front();
@@ -158,8 +162,10 @@ void add_tool_options(CLI::App &tool, tool_options &options)
     tool.add_option("PARAMETER", options.words,
                     "module parameters before the command: scfg_file=PATH, debug_level=N");
     tool.add_flag("-v,--verbose", options.verbose,
-                  "the whole kernel log on standard error, exactly as the module prints it, "
-                  "and none of the tool's own explanations");
+                  "the whole kernel log on standard error, byte for byte as the module "
+                  "prints it (control bytes included), and of the tool's own words only the "
+                  "lines that tell why the exit status is not 0; without -v the log's lines "
+                  "show control bytes escaped");
     tool.add_flag("--strict", options.strict,
                   "every line of the configuration file that start-up refuses or skips, and a "
                   "file it does not apply to its end, is an error (exit status 1) for every "
@@ -220,16 +226,15 @@ int choose_command(const tool_options &options, const command_list &commands,
 
 // What start-up made of the configuration file, said for a command that uses the
 // store's values; the exit status when --strict ends the run, else -1.
-int consider_startup(const tool_options &options, const module_parameters &params,
-                     const module_session &session)
+int consider_startup(const tool_options &options, const module_session &session)
 {
     const bool device_tree = !settings.dtb.empty();
     settings.file_applied = session.file_applied();
     std::string words;
     if (!session.file_applied())
-        words = unapplied_file_words(params.scfg_file, device_tree);
+        words = unapplied_file_words(settings.scfg_read_path, settings.scfg_file, device_tree);
     else if (options.strict)
-        words = refused_lines_words(params.scfg_file);
+        words = refused_lines_words(settings.scfg_read_path, settings.scfg_file);
     if (words.empty())
         return -1;
     if (options.strict) {
@@ -266,7 +271,14 @@ int main(int argc, char **argv)
         return usage_error("--dtb: the file name is empty");
     module_session session;
     settings.scfg_file = params.scfg_file;
+    settings.scfg_read_path = params.scfg_file;
     settings.dtb = device_tree ? options.dtb : "";
+    if (chosen->uses_store || chosen->writes)
+        if (const std::string refused = prepare_scfg_file(params, chosen->writes);
+            !refused.empty()) {
+            voice::say(refused);
+            return exit_failed;
+        }
     if (device_tree)
         if (const std::string refused = session.load_device_tree(options.dtb); !refused.empty()) {
             voice::say(refused);
@@ -275,7 +287,7 @@ int main(int argc, char **argv)
     voice::show_kernel_log(options.verbose, params.debug_level);
     session.start(params);
     if (chosen->uses_store)
-        if (const int code = consider_startup(options, params, session); code >= 0)
+        if (const int code = consider_startup(options, session); code >= 0)
             return code;
     int code = chosen->run();
     // Results that did not reach standard output are no success (a full disk).

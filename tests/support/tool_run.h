@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +76,42 @@ inline tool_result run_tool(const std::string &dir, const std::vector<std::strin
         result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
+}
+
+// `vuzarad args...` with its standard output on a terminal (a pseudo-terminal that
+// passes bytes as they are): what reaches the terminal.
+inline std::string run_tool_on_terminal(const std::string &dir, const std::vector<std::string> &args)
+{
+    std::vector<std::string> words{VUZARAD_TOOL};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        termios raw{};
+        if (tcgetattr(1, &raw) == 0) {
+            cfmakeraw(&raw);
+            (void)tcsetattr(1, TCSANOW, &raw);
+        }
+        const int none = open("/dev/null", O_WRONLY);
+        if (none < 0 || dup2(none, 2) < 0 || chdir(dir.c_str()) != 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    std::string shown;
+    char block[4096];
+    for (ssize_t got; child > 0 && (got = read(terminal, block, sizeof(block))) > 0;)
+        shown.append(block, static_cast<size_t>(got));
+    if (terminal >= 0)
+        close(terminal);
+    int wait_status = 0;
+    if (child > 0)
+        (void)waitpid(child, &wait_status, 0);
+    return shown;
 }
 
 // A temporary folder in which the tool runs; files are named relative to it.

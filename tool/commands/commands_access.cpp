@@ -12,6 +12,7 @@
 #include "tool/text/item_words.h"
 #include "tool/text/json.h"
 #include "tool/text/numbers.h"
+#include "tool/text/terminal_text.h"
 #include "core/registry/cfg_item.h"
 #include "tool/lint/value_review.h"
 #include "tool/text/voice.h"
@@ -238,10 +239,10 @@ int run_get(const get_args &args)
         std::printf("}\n");
     } else if (args.keys.size() == 1) {
         for (const auto &[name, text] : found)
-            std::printf("%s\n", text.c_str());
+            std::printf("%s\n", terminal_safe(text).c_str());
     } else
         for (const auto &[name, text] : found)
-            std::printf("%s=%s\n", name.c_str(), text.c_str());
+            std::printf("%s=%s\n", name.c_str(), terminal_safe(text).c_str());
     return code;
 }
 
@@ -253,7 +254,8 @@ void add_access_commands(CLI::App &tool, command_list &commands)
     CLI::App *app = add_command(
         tool, commands, "read",
         "Reads an item with ax_scfg_read(0, KEY, LEN, area): prints the status code and, "
-        "when it is 0, a blank and the item's bytes in lower-case hexadecimal.",
+        "when it is 0, a blank and the item's bytes in lower-case hexadecimal, every byte "
+        "exactly as stored.",
         "vuzarad scfg_file=board.txt read API_VERSION   prints: 0 0107",
         [read] { return run_read(*read); });
     app->add_option("KEY", read->key, key_help)->required();
@@ -266,7 +268,9 @@ void add_access_commands(CLI::App &tool, command_list &commands)
                       "Prints an item's value as text, in the form of its type "
                       "(0x07, 0x00002004, {0x1,0x7}, 00:1a:7e:00:00:01, eth0). With several "
                       "keys, a NAME=value line for each; with --json one object of names and "
-                      "values.",
+                      "values. Control bytes of a value show escaped (\\x1b, a line feed as "
+                      "\\n), so that a value is one line and never reaches the terminal as a "
+                      "command; --json gives the exact bytes.",
                       "vuzarad scfg_file=board.txt get CFG_ID_ETH_INTF0_NAME   prints: eth0",
                       [get] { return run_get(*get); });
     app->add_option("KEY", get->keys, key_help)->required();
@@ -281,6 +285,7 @@ void add_access_commands(CLI::App &tool, command_list &commands)
         [write] { return run_write(*write); });
     commands.back().check_arguments = [write] { return check_write_args(*write); };
     commands.back().check_input = [write] { return check_write_input(*write); };
+    commands.back().writes = true;
     app->add_option("KEY", write->key, key_help)->required();
     app->add_option("HEX", write->hex,
                     "the bytes as hexadecimal pairs in either case, possibly empty (\"\")")
@@ -307,6 +312,7 @@ void add_access_commands(CLI::App &tool, command_list &commands)
         [set] { return run_set(*set); });
     commands.back().check_arguments = [set] { return check_set_args(*set); };
     commands.back().check_input = [set] { return check_set_input(*set); };
+    commands.back().writes = true;
     app->add_option("KEY", set->key, key_help)->required();
     app->add_option("VALUE", set->value,
                     "the value text; one that starts with '-' needs \"--\" before the words "

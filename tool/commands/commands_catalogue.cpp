@@ -13,9 +13,17 @@
 #include "tool/lint/lint.h"
 #include "core/registry/catalogue.h"
 #include "core/registry/value_copy.h"
+#include "tool/text/terminal_text.h"
 #include "tool/text/voice.h"
 
+#include <unistd.h>
+
 namespace {
+
+bool stdout_is_terminal()
+{
+    return isatty(STDOUT_FILENO) == 1;
+}
 
 std::string counted(uint32_t count, const char *one, const char *many)
 {
@@ -25,8 +33,8 @@ std::string counted(uint32_t count, const char *one, const char *many)
 // One line: what start-up made of the file and of the device tree.
 int run_load()
 {
-    std::string line = settings.scfg_file + ": ";
-    if (const std::optional<file_review> file = review_file(settings.scfg_file))
+    std::string line = voice::shown_name(settings.scfg_file) + ": ";
+    if (const std::optional<file_review> file = review_file(settings.scfg_read_path))
         line += counted(file->applied, "line", "lines") + " applied, " +
                 std::to_string(file->refused) + " refused, " + std::to_string(file->skipped) +
                 " skipped";
@@ -64,7 +72,13 @@ bool print_item_line(const cfg_item &row)
                      row.name);
         return false;
     }
-    std::fwrite(line, 1, length, stdout);
+    // Into a file or a pipe, the line is the file's form, byte for byte; on a
+    // terminal its control bytes are escaped.
+    if (stdout_is_terminal()) {
+        const std::string safe = terminal_safe(std::string_view(line, length - 1)) + "\n";
+        std::fwrite(safe.data(), 1, safe.size(), stdout);
+    } else
+        std::fwrite(line, 1, length, stdout);
     return true;
 }
 
@@ -123,7 +137,7 @@ int run_list(const list_args &args)
     for (uint32_t id = 0; id < scfg_item_count; ++id) {
         const cfg_item &row = ax_cfg_id[id];
         std::printf("%u\t%s\t%s\t%u\t%u\t%s\n", id, row.name, lookup_parser_name(row.parser),
-                    row.length, pool_position(row), default_text(row).c_str());
+                    row.length, pool_position(row), terminal_safe(default_text(row)).c_str());
     }
     return exit_ok;
 }
@@ -142,7 +156,7 @@ std::string value_source(const cfg_item &row)
         if (const auto found = tree.override.find(id); found != tree.override.end())
             return "the device tree: property " + found->second + " of " + settings.dtb;
     }
-    if (const std::optional<file_review> file = review_file(settings.scfg_file))
+    if (const std::optional<file_review> file = review_file(settings.scfg_read_path))
         if (const auto line = file->last_line.find(id); line != file->last_line.end())
             return "the file: " + settings.scfg_file + ":" + std::to_string(line->second);
     return "the built-in default";
@@ -161,10 +175,10 @@ int run_describe(const std::string &key)
     std::printf("type: %s\n", lookup_parser_name(item->parser));
     std::printf("length: %u\n", item->length);
     std::printf("position: %u\n", pool_position(*item));
-    std::printf("default: %s\n", default_text(*item).c_str());
+    std::printf("default: %s\n", terminal_safe(default_text(*item)).c_str());
     std::printf("takes: %s\n", value_forms(*item).c_str());
-    std::printf("value: %s\n", secret ? "<hidden>" : current_text(*item).c_str());
-    std::printf("from: %s\n", value_source(*item).c_str());
+    std::printf("value: %s\n", secret ? "<hidden>" : terminal_safe(current_text(*item)).c_str());
+    std::printf("from: %s\n", terminal_safe(value_source(*item)).c_str());
     return exit_ok;
 }
 
@@ -185,7 +199,8 @@ void add_catalogue_commands(CLI::App &tool, command_list &commands)
     CLI::App *app = add_command(
         tool, commands, "dump",
         "Prints every item's current value as the line a write puts into the configuration "
-        "file, 581 lines in id order: a complete configuration file. An item holding a text "
+        "file, 581 lines in id order: a complete configuration file, byte for byte into a "
+        "file or a pipe (on a terminal, control bytes show escaped). An item holding a text "
         "that no file line can hold (only a device tree can give one) is left out with a "
         "message on standard error, and the exit status is 1. With --json: one array of "
         "{id, name, type, value} objects, every item in it.",

@@ -49,7 +49,7 @@ int check_one(const std::string &path, bool tree_reports)
         // With -v the log shows what start-up's own reading of the file says, where
         // that reading cannot block or read past the bound.
         const bool safe_to_open = file.kind == input_kind::missing ||
-                                  (file.why.rfind("is ", 0) != 0 &&
+                                  (file.why.rfind("not a regular file", 0) != 0 &&
                                    file.why.rfind("larger than", 0) != 0);
         if (voice::verbose() && safe_to_open)
             (void)load_file(path.c_str(), nullptr);
@@ -60,6 +60,9 @@ int check_one(const std::string &path, bool tree_reports)
     file_review review =
         review_configuration(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
     report_readable_secrets(file, review);
+    if (file.kind == input_kind::stream && file.bytes.empty())
+        review.reports.push_back(
+            {0, "holds no bytes: the stream ended at once (a FIFO that no one writes?)", true});
     tree_review tree;
     if (!settings.dtb.empty()) {
         tree = review_device_tree();

@@ -106,6 +106,7 @@ void add_tlv_commands(CLI::App &tool, command_list &commands)
                       "vuzarad scfg_file=board.txt tlv-set 4 1 07   prints: 0",
                       [set] { return run_tlv_set(*set); });
     commands.back().check_arguments = [set] { return check_tlv_set_args(*set); };
+    commands.back().writes = true;
     commands.back().check_input = [set] {
         const uint32_t type = *parse_decimal_uint32(set->type);
         return hex_fits_item(parse_hex(set->hex)->size(),

@@ -134,8 +134,7 @@ input_read read_bounded(const std::string &path, size_t bound)
     result.mode = info.st_mode & 07777;
     if (result.kind == input_kind::other) {
         result.why = S_ISDIR(info.st_mode) ? std::strerror(EISDIR)
-                                           : "is " + mode_words(info.st_mode) +
-                                                 ", not a regular file";
+                                           : "not a regular file but " + mode_words(info.st_mode);
         return result;
     }
     if (result.kind == input_kind::regular && static_cast<uint64_t>(info.st_size) > bound) {

@@ -1,34 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-only
 #include "tool/lint/config_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
-
-namespace {
-
-// Closes the descriptor when the owner goes.
-class descriptor {
-public:
-    explicit descriptor(int fd) : fd_(fd) {}
-    descriptor(const descriptor &) = delete;
-    descriptor &operator=(const descriptor &) = delete;
-    ~descriptor()
-    {
-        if (fd_ >= 0)
-            (void)close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-} // namespace
+#include "tool/input/bounded_read.h"
 
 bool looks_binary(const char *bytes, size_t size)
 {
@@ -52,28 +25,11 @@ bool looks_binary(const char *bytes, size_t size)
 
 std::string why_not_loadable(const std::string &path)
 {
-    descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return std::strerror(errno);
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0)
-        return std::strerror(errno);
-    if (S_ISDIR(info.st_mode))
-        return std::strerror(EISDIR);
-    std::vector<char> bytes;
-    char block[65536];
-    for (;;) {
-        const ssize_t got = read(fd.get(), block, sizeof(block));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::strerror(errno);
-        }
-        if (got == 0)
-            break;
-        bytes.insert(bytes.end(), block, block + got);
-    }
-    if (looks_binary(bytes.data(), bytes.size()))
+    // Within the tool's bound, and without blocking on what is no file.
+    const input_read file = read_bounded(path);
+    if (!file.why.empty())
+        return file.why;
+    if (looks_binary(file.bytes.data(), file.bytes.size()))
         return "not a text file";
     return {};
 }

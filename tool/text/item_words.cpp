@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "core/codec/codec.h"
 
@@ -19,6 +20,14 @@ bool all_digits(const std::string &text)
 {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+size_t longest_name()
+{
+    size_t longest = 0;
+    for (const cfg_item &row : ax_cfg_id)
+        longest = std::max(longest, std::strlen(row.name));
+    return longest;
 }
 
 size_t edit_distance(const std::string &a, const std::string &b)
@@ -57,14 +66,17 @@ std::vector<std::string> similar_item_names(const std::string &key)
     const std::string prefix = scfg_id_prefix;
     if (name.rfind(prefix, 0) == 0)
         name.erase(0, prefix.size());
-    if (name.empty())
+    // Near enough to be a slip of the hand: a third of the name at most.  The
+    // distance is at least the difference in length, so a key longer than every
+    // name by more than that is near none, and gets no search (a hostile key can be
+    // megabytes long, and the search costs its length times every name's).
+    const size_t limit = std::max<size_t>(1, name.size() / 3);
+    if (name.empty() || name.size() > longest_name() + limit)
         return {};
     for (const cfg_item &row : ax_cfg_id)
         if (upper(row.name) == name)
             return {row.name};
 
-    // Near enough to be a slip of the hand: a third of the name at most.
-    const size_t limit = std::max<size_t>(1, name.size() / 3);
     std::vector<std::pair<size_t, std::string>> near;
     for (const cfg_item &row : ax_cfg_id) {
         const size_t distance = edit_distance(name, upper(row.name));

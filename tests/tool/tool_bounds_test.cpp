@@ -1,0 +1,161 @@
+// Input has bounds, and what is no regular file is read only where a command only
+// reads, to its end and within the bound: a pipe on standard input, "<(...)"; a
+// FIFO, a device node or a file beyond the bound never blocks or fills memory.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/tool_run.h"
+
+namespace {
+
+using test_support::tool_result;
+
+class ToolBounds : public test_support::tool_test {
+protected:
+    // The tool with `input` on its standard input through a pipe.
+    tool_result run_piped(const std::vector<std::string> &args, const std::string &input)
+    {
+        put("piped.in", input);
+        std::vector<std::string> words{"/bin/sh", "-c",
+                                       "cat piped.in | exec \"$0\" \"$@\"", VUZARAD_TOOL};
+        words.insert(words.end(), args.begin(), args.end());
+        return run_command(words);
+    }
+    tool_result run_command(std::vector<std::string> words)
+    {
+        test_support::temp_dir capture;
+        const std::string out = capture.file("out"), err = capture.file("err");
+        std::string line;
+        for (const std::string &w : words)
+            line += "'" + w + "' ";
+        std::vector<char *> argv;
+        for (std::string &w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr) ||
+                chdir(dir_.path().c_str()) != 0)
+                _exit(127);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        tool_result r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = test_support::read_file(out);
+        r.err = test_support::read_file(err);
+        return r;
+    }
+};
+
+const std::string board = "CHAR CFG_ID_DATAPATH_MODE = 3;\nINT CFG_ID_NOPE = 1;\n";
+
+TEST_F(ToolBounds, CommandsThatOnlyReadTakeAPipeToItsEnd)
+{
+    for (const char *name : {"/dev/stdin", "-"}) {
+        const tool_result check = run_piped({"check", name}, board);
+        EXPECT_EQ(check.status, 1) << name << check.err;
+        EXPECT_EQ(check.out, std::string(name) + ":2: no such item \"CFG_ID_NOPE\": start-up "
+                                                 "skips this line\n");
+        const tool_result get =
+            run_piped({std::string("scfg_file=") + name, "get", "DATAPATH_MODE"}, board);
+        EXPECT_EQ(get.out, "0x03\n") << name << get.err;
+        EXPECT_EQ(get.status, 0) << name;
+        const tool_result describe =
+            run_piped({std::string("scfg_file=") + name, "describe", "DATAPATH_MODE"}, board);
+        EXPECT_NE(describe.out.find("from: the file: " + std::string(name) + ":1\n"),
+                  std::string::npos)
+            << describe.out;
+    }
+    put("board.txt", board);
+    const tool_result substituted =
+        run_command({"/bin/bash", "-c", "exec \"$0\" check <(cat board.txt)", VUZARAD_TOOL});
+    EXPECT_EQ(substituted.status, 1) << substituted.err;
+    EXPECT_NE(substituted.out.find(":2: no such item \"CFG_ID_NOPE\""), std::string::npos)
+        << substituted.out;
+}
+
+TEST_F(ToolBounds, CommandsThatWriteRefuseAPipe)
+{
+    const std::vector<std::string> writes[] = {
+        {"set", "DATAPATH_MODE", "4"}, {"write", "DATAPATH_MODE", "04"}, {"tlv-set", "4", "1", "04"}};
+    for (const auto &command : writes) {
+        std::vector<std::string> args{"scfg_file=/dev/stdin"};
+        args.insert(args.end(), command.begin(), command.end());
+        const tool_result r = run_piped(args, board);
+        EXPECT_EQ(r.status, 1) << command[0];
+        EXPECT_EQ(r.out, "") << command[0];
+        EXPECT_EQ(r.err, "vuzarad: /dev/stdin is a pipe: a write cannot rewrite it; nothing was "
+                         "written\n")
+            << command[0];
+    }
+}
+
+// A FIFO with no writer, a device node, a file beyond the bound: answered at once.
+TEST_F(ToolBounds, NothingBlocksAndNothingPassesTheBound)
+{
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    const tool_result fifo = run({"scfg_file=fifo", "get", "DATAPATH_MODE"});
+    EXPECT_EQ(fifo.status, 0) << fifo.err;
+    EXPECT_EQ(run({"check", "fifo"}).out,
+              "fifo: warning: holds no bytes: the stream ended at once (a FIFO that no one "
+              "writes?)\n");
+    EXPECT_EQ(run({"--dtb", "fifo", "load"}).status, 1);
+
+    const tool_result zero = run({"scfg_file=/dev/zero", "get", "DATAPATH_MODE"});
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_EQ(zero.err, "vuzarad: /dev/zero is a character device, not a regular file: refused "
+                        "unread\n");
+    const tool_result zero_dtb = run({"--dtb", "/dev/zero", "load"});
+    EXPECT_EQ(zero_dtb.status, 1);
+    EXPECT_EQ(zero_dtb.err, "vuzarad: --dtb /dev/zero: not a regular file but a character "
+                            "device; no device tree was loaded\n");
+
+    // Sparse: 5 GB that take no room.
+    {
+        const int fd = open(path("big.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, 5LL << 30), 0);
+        close(fd);
+    }
+    const std::string refused = "larger than 16 MiB, the most the tool reads";
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"scfg_file=big.txt", "get", "DATAPATH_MODE"},
+          {"scfg_file=big.txt", "set", "DATAPATH_MODE", "4"},
+          {"check", "big.txt"},
+          {"--dtb", "big.txt", "load"}}) {
+        const tool_result r = run(args);
+        EXPECT_EQ(r.status, 1) << ::testing::PrintToString(args);
+        EXPECT_NE((r.out + r.err).find(refused), std::string::npos) << r.out << r.err;
+    }
+    // One byte over the bound through a pipe.
+    const tool_result over = run_piped({"check", "-"}, std::string((16u << 20) + 1, '#'));
+    EXPECT_EQ(over.out, "-: not loaded (larger than 16 MiB, the most the tool reads): start-up "
+                        "would apply nothing from it\n");
+}
+
+// A key longer than any name gets no did-you-mean search: a 300 KB key is answered
+// as a short one is.
+TEST_F(ToolBounds, LongKeysAreNotSearchedForNames)
+{
+    const std::string key(300000, 'A');
+    put("board.txt", "INT CFG_ID_" + key + " = 1;\n");
+    const tool_result r = run({"check", "board.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("did you mean"), std::string::npos);
+    // A slip of the hand is still found.
+    put("board.txt", "INT CFG_ID_BATTERY_BACKUPP = 1;\n");
+    EXPECT_NE(run({"check", "board.txt"}).out.find("did you mean CFG_ID_BATTERY_BACKUP?"),
+              std::string::npos);
+}
+
+} // namespace
