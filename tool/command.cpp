@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-only
 #include "tool/command.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "tool/text/hex.h"
 #include "tool/lint/lint.h"
 #include "tool/text/numbers.h"
@@ -22,6 +26,20 @@ void warn_device_tree_override(const cfg_item &item)
         voice::explain(std::string(item.name) + " is set by the device tree too (property " +
                        found->second + " of " + settings.dtb +
                        "): the next start-up takes the device tree's value over the file's");
+}
+
+void warn_after_write(const cfg_item &item)
+{
+    warn_device_tree_override(item);
+    struct stat info {};
+    if (!scfg_item_is_secret(&item) || stat(settings.scfg_read_path.c_str(), &info) != 0 ||
+        (info.st_mode & 0044) == 0)
+        return;
+    char mode[8];
+    std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    voice::explain("warning: " + std::string(item.name) + " is a secret, and " +
+                   voice::shown_name(settings.scfg_file) + " lets others read it (mode " + mode +
+                   "): chmod go-r " + voice::shown_name(settings.scfg_file));
 }
 
 CLI::App *add_command(CLI::App &tool, command_list &commands, const std::string &name,

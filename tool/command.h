@@ -41,6 +41,11 @@ extern tool_settings settings;
 // next start-up takes the tree's value over the one just written to the file.
 void warn_device_tree_override(const cfg_item &item);
 
+// After a write that gave SCFG_OK: warn_device_tree_override, and a warning when
+// the item is a secret and the file lets others read it (its mode stays: readers
+// may rely on it).
+void warn_after_write(const cfg_item &item);
+
 struct tool_command {
     CLI::App *app;
     std::string example; // a command line, with what it prints

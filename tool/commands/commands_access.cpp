@@ -8,6 +8,7 @@
 #include "core/codec/codec.h"
 #include "tool/command.h"
 #include "core/file/item_line.h"
+#include "tool/input/secret_input.h"
 #include "tool/text/hex.h"
 #include "tool/text/item_words.h"
 #include "tool/text/json.h"
@@ -71,7 +72,7 @@ int run_write(const write_args &args)
     const uint32_t status = written.status;
     std::printf("%u\n", status);
     if (status == SCFG_OK)
-        warn_device_tree_override(*lookup_config_item_by_id(args.key.c_str()));
+        warn_after_write(*lookup_config_item_by_id(args.key.c_str()));
     else
         explain_refused_write(args.key, len,
                               args.len.empty() ? "HEX of " + std::to_string(bytes.size()) +
@@ -162,7 +163,7 @@ int run_set(const set_args &args)
         const uint32_t status = written.status;
         std::printf("%u\n", status);
         if (status == SCFG_OK)
-            warn_device_tree_override(item);
+            warn_after_write(item);
         else
             explain_refused_write(pairs[i].first, static_cast<int32_t>(item.length), "",
                                   values[i].bytes);
@@ -184,8 +185,41 @@ std::string check_set_args(const set_args &args)
 // A value that the write would store otherwise than it says (cut to the item's
 // length, extra elements or groups dropped, a leading 0 read as octal) is refused
 // before anything starts: the store takes such values without a word.
-std::string check_set_input(const set_args &args)
+// A secret given as "-" is read from standard input; one given on the command line
+// gets a word on where it can be seen.
+std::string take_secret_values(set_args &args)
 {
+    bool stdin_taken = false;
+    const auto take = [&](const std::string &key, std::string &value) -> std::string {
+        const cfg_item *item = lookup_config_item_by_id(key.c_str());
+        if (!item || !scfg_item_is_secret(item))
+            return {};
+        if (value != "-") {
+            voice::explain(std::string(item->name) +
+                           " is a secret, and a value on the command line can be seen by every "
+                           "user in the process list: set " + item->name +
+                           " - reads it from standard input");
+            return {};
+        }
+        if (stdin_taken)
+            return "standard input gives one value; nothing was written";
+        stdin_taken = true;
+        std::string why;
+        value = read_secret_value(item->name, &why);
+        return why.empty() ? "" : std::string(item->name) + " not written: " + why;
+    };
+    if (std::string refused = take(args.key, args.value); !refused.empty())
+        return refused;
+    for (size_t i = 0; i + 1 < args.more.size(); i += 2)
+        if (std::string refused = take(args.more[i], args.more[i + 1]); !refused.empty())
+            return refused;
+    return {};
+}
+
+std::string check_set_input(set_args &args)
+{
+    if (std::string refused = take_secret_values(args); !refused.empty())
+        return refused;
     for (const auto &[key, value] : args.pairs()) {
         const cfg_item *item = lookup_config_item_by_id(key.c_str());
         uint8_t scratch[scfg_scratch_size];
@@ -307,7 +341,10 @@ void add_access_commands(CLI::App &tool, command_list &commands)
         "groups, a leading 0 read as octal) is refused (exit status 1). Further KEY VALUE pairs are "
         "all converted first: one refused value writes none; then each is written and its "
         "status printed on a line of its own. A warning says when the device tree sets the "
-        "item too (its value wins at the next start).",
+        "item too (its value wins at the next start). For a secret item (PASSWD, OMCI_PSK) "
+        "VALUE - reads the value from the first line of standard input, without echo on a "
+        "terminal, so that it never shows in the process list; a warning says when the file "
+        "that takes a secret can be read by others.",
         "vuzarad scfg_file=board.txt set MAC_ADDRESS 00:11:22:33:44:55   prints: 0",
         [set] { return run_set(*set); });
     commands.back().check_arguments = [set] { return check_set_args(*set); };

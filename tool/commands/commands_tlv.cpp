@@ -68,7 +68,7 @@ int run_tlv_set(const tlv_set_args &args)
     const uint32_t status = written.status;
     std::printf("%u\n", status);
     if (status == SCFG_OK)
-        warn_device_tree_override(ax_cfg_id[tlv->type]);
+        warn_after_write(ax_cfg_id[tlv->type]);
     else
         explain_refused_write(args.type, static_cast<int32_t>(tlv->len), "LEN " + args.len,
                               tlv->value);

@@ -46,12 +46,14 @@ void review_property(const property *prop, uint32_t place, tree_review &review)
         return;
     }
     const std::string text(bytes, static_cast<const char *>(nul));
+    const cfg_item *secret = lookup_config_item_by_id(name.c_str());
+    const bool hidden = secret && scfg_item_is_secret(secret);
     if (static_cast<int>(text.size()) + 1 < length)
         reports.push_back(
             {place, "is not one string: of its " + std::to_string(length) +
                         " bytes, a NUL ends the first " + std::to_string(text.size()) +
                         " (a number cell, or a list of strings): start-up reads only " +
-                        quoted(text)});
+                        (hidden ? std::string("the first") : quoted(text))});
 
     uint8_t scratch[scfg_scratch_size];
     const cfg_item *item = nullptr;
@@ -70,9 +72,14 @@ void review_property(const property *prop, uint32_t place, tree_review &review)
     }
     if (status != SCFG_OK) {
         const cfg_item *named = lookup_config_item_by_id(name.c_str());
-        reports.push_back({place, "value " + quoted(text) + " refused by the " +
+        const std::string shown = scfg_item_is_secret(named) ? "of the secret item" : quoted(text);
+        reports.push_back({place, "value " + shown + " refused by the " +
                                       lookup_parser_name(named->parser) + " item " + named->name +
-                                      ": start-up skips it; " + value_refusal(*named, text) +
+                                      ": start-up skips it; " +
+                                      (scfg_item_is_secret(named)
+                                           ? std::string(named->name) + " takes " +
+                                                 value_forms(*named)
+                                           : value_refusal(*named, text)) +
                                       ", and a property's text is taken as it stands, without "
                                       "braces or quotes"});
         ++review.refused;

@@ -119,7 +119,12 @@ bool one_white_space(const std::string &text)
 std::vector<std::string> value_changes(const cfg_item &item, const value_said &said)
 {
     std::vector<std::string> changes;
-    const std::string stored = stored_text(item, said.value);
+    // A secret's value, and every part of it, is named but never shown.
+    const bool secret = scfg_item_is_secret(&item);
+    const auto shown = [secret](const std::string &text) {
+        return secret ? std::string("<hidden>") : text;
+    };
+    const std::string stored = shown(stored_text(item, said.value));
     const std::string who = said.reader;
     const std::string stores = ": " + who + " stores ";
 
@@ -150,7 +155,7 @@ std::vector<std::string> value_changes(const cfg_item &item, const value_said &s
         // The parser reads six groups; whatever follows them is not looked at.
         const size_t read = stored.size();
         if (said.value.size() > read)
-            changes.push_back("only six groups are read, and \"" + said.value.substr(read) +
+            changes.push_back("only six groups are read, and \"" + shown(said.value.substr(read)) +
                               "\" is ignored" + stores + stored);
         return changes;
     }
@@ -170,10 +175,10 @@ std::vector<std::string> value_changes(const cfg_item &item, const value_said &s
         for (const std::string &piece : said_pieces) {
             const std::string number = trimmed(piece);
             if (std::any_of(number.begin(), number.end(), is_blank))
-                changes.push_back(white_space_words(number) + " inside \"" + number + "\" " +
+                changes.push_back(white_space_words(number) + " inside \"" + shown(number) + "\" " +
                                   (one_white_space(number) ? "is" : "are") + " removed: " + who +
                                   " reads one number, " + [&] {
-                                      std::string joined = number;
+                                      std::string joined = shown(number);
                                       joined.erase(
                                           std::remove_if(joined.begin(), joined.end(), is_blank),
                                           joined.end());
@@ -198,9 +203,9 @@ std::vector<std::string> value_changes(const cfg_item &item, const value_said &s
         if (decimal == std::to_string(octal))
             continue;
         changes.push_back(
-            "\"" + number + "\" starts with 0, so " + who + " reads it as octal" +
+            "\"" + shown(number) + "\" starts with 0, so " + who + " reads it as octal" +
             (is_array_type(item) ? " (element " + std::to_string(i + 1) + ")" : std::string()) +
-            ": it stores " + std::to_string(octal) + ", not " + decimal);
+            ": it stores " + shown(std::to_string(octal)) + ", not " + shown(decimal));
     }
     if (is_array_type(item) && pieces.size() > capacity)
         changes.push_back(plural(pieces.size(), "element") + " for " + item.name +
@@ -212,7 +217,7 @@ std::vector<std::string> value_changes(const cfg_item &item, const value_said &s
 
 std::string octal_digit_note(const cfg_item &item, const std::string &value)
 {
-    if (!is_number_type(item))
+    if (!is_number_type(item) || scfg_item_is_secret(&item))
         return {};
     // One piece at a time, without splitting the whole text: a refused value may
     // be any size.

@@ -142,7 +142,9 @@ std::string value_forms(const cfg_item &item)
 
 std::string refused_value_words(const cfg_item &item, const std::string &value)
 {
-    return "'" + value + "' is not a " + lookup_parser_name(item.parser) + " value for " +
+    // A secret's value is named, never shown.
+    const std::string shown = scfg_item_is_secret(&item) ? "the value" : "'" + value + "'";
+    return shown + " is not a " + lookup_parser_name(item.parser) + " value for " +
            item.name + ": it takes " + value_forms(item);
 }
 

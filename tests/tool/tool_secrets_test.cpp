@@ -1,0 +1,140 @@
+// Secrets (PASSWD, OMCI_PSK): named in every report and warning, never shown; read
+// from standard input with "-"; a file that others can read is said to be one.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/tool_run.h"
+
+namespace {
+
+using test_support::tool_result;
+
+class ToolSecrets : public test_support::tool_test {
+protected:
+    void put_with_mode(const std::string &name, const std::string &bytes, mode_t mode)
+    {
+        put(name, bytes);
+        ASSERT_EQ(chmod(path(name).c_str(), mode), 0);
+    }
+    mode_t mode_of(const std::string &name)
+    {
+        struct stat info {};
+        return stat(path(name).c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    }
+    // The tool with `input` on standard input.
+    tool_result run_with_input(const std::vector<std::string> &args, const std::string &input)
+    {
+        put("stdin.txt", input);
+        std::vector<std::string> words{"/bin/sh", "-c", "exec \"$0\" \"$@\" < stdin.txt",
+                                       VUZARAD_TOOL};
+        words.insert(words.end(), args.begin(), args.end());
+        test_support::temp_dir capture;
+        const std::string out = capture.file("out"), err = capture.file("err");
+        std::vector<char *> argv;
+        for (std::string &w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr) ||
+                chdir(dir_.path().c_str()) != 0)
+                _exit(127);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        tool_result r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = test_support::read_file(out);
+        r.err = test_support::read_file(err);
+        return r;
+    }
+};
+
+// The secret's bytes in any report would be these digits or their hexadecimal.
+void expect_hidden(const std::string &text, const std::string &context)
+{
+    for (const char *part : {"75", "0x4B", "0x4b", "013", "11", "13", "hunter", "{0x4B"})
+        EXPECT_EQ(text.find(part), std::string::npos) << part << " in " << context << ": " << text;
+}
+
+TEST_F(ToolSecrets, ReportsNameTheItemAndHideTheValue)
+{
+    put_with_mode("board.txt",
+                  "CHAR-ARRAY CFG_ID_OMCI_PSK = {75, 1 3};\n"    // blanks joined
+                  "CHAR-ARRAY CFG_ID_PASSWD = 75,013;\n"         // octal
+                  "CHAR-ARRAY CFG_ID_OMCI_PSK = hunter;\n",      // refused
+                  0600);
+    const tool_result check = run({"check", "board.txt"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("board.txt:1: OMCI_PSK: "), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("board.txt:2: PASSWD: "), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("board.txt:3: value of the secret item refused by the CHAR-ARRAY "
+                             "item OMCI_PSK"),
+              std::string::npos)
+        << check.out;
+    expect_hidden(check.out, "check");
+    // The same words where start-up's refusals stop every command.
+    const tool_result strict = run({"--strict", "scfg_file=board.txt", "get", "DATAPATH_MODE"});
+    expect_hidden(strict.err, "--strict");
+    // set's refusals.
+    for (const char *value : {"hunter", "75,013"}) {
+        const tool_result set = run({"scfg_file=board.txt", "set", "PASSWD", value});
+        EXPECT_EQ(set.status, 1) << value;
+        expect_hidden(set.err, value);
+    }
+}
+
+TEST_F(ToolSecrets, DashReadsTheValueFromStandardInput)
+{
+    put_with_mode("board.txt", "", 0600);
+    const tool_result set = run_with_input({"scfg_file=board.txt", "set", "PASSWD", "-"},
+                                           "0x4B,0x45,0x59\n");
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.err, "");
+    EXPECT_EQ(run({"scfg_file=board.txt", "read", "PASSWD"}).out, "0 4b4559000000000000000000\n");
+    // On the command line, the value is taken, with a word on who can see it.
+    const tool_result visible = run({"scfg_file=board.txt", "set", "OMCI_PSK", "1,2"});
+    EXPECT_EQ(visible.status, 0);
+    EXPECT_NE(visible.err.find("OMCI_PSK is a secret, and a value on the command line can be "
+                               "seen by every user in the process list: set OMCI_PSK - reads "
+                               "it from standard input"),
+              std::string::npos)
+        << visible.err;
+    // Standard input gives one value.
+    const tool_result two = run_with_input(
+        {"scfg_file=board.txt", "set", "PASSWD", "-", "OMCI_PSK", "-"}, "1\n");
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(run({"scfg_file=board.txt", "read", "PASSWD"}).out, "0 4b4559000000000000000000\n");
+}
+
+TEST_F(ToolSecrets, AFileOthersCanReadIsSaidToBeOne)
+{
+    const std::string line = "CHAR-ARRAY CFG_ID_PASSWD = 1;\n";
+    put_with_mode("board.txt", line, 0644);
+    const tool_result check = run({"check", "board.txt"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "board.txt:1: PASSWD is a secret, and the file's mode (0644) lets "
+                         "others read it: chmod go-r the file\n");
+    const tool_result set = run({"scfg_file=board.txt", "write", "PASSWD", "020000000000000000000000"});
+    EXPECT_EQ(set.status, 0);
+    EXPECT_NE(set.err.find("vuzarad: warning: PASSWD is a secret, and board.txt lets others "
+                           "read it (mode 0644): chmod go-r board.txt"),
+              std::string::npos)
+        << set.err;
+    EXPECT_EQ(mode_of("board.txt"), 0644u);
+    // A write of another item says nothing of it; a private file gives no word.
+    EXPECT_EQ(run({"scfg_file=board.txt", "write", "DATAPATH_MODE", "02"}).err, "");
+    put_with_mode("board.txt", line, 0600);
+    EXPECT_EQ(run({"check", "board.txt"}).status, 0);
+    EXPECT_EQ(run({"scfg_file=board.txt", "write", "PASSWD", "020000000000000000000000"}).err, "");
+}
+
+} // namespace
