@@ -36,8 +36,8 @@ TEST_F(ToolScripting, GetOfSeveralKeysNamesEach)
     EXPECT_EQ(r.err, "vuzarad: no item is named 'NOPE'\n");
 
     r = on_board({"get", "--json", "DATAPATH_MODE", "MODEL_NAME"});
-    EXPECT_EQ(r.out, "{\"DATAPATH_MODE\": \"0x03\", \"MODEL_NAME\": \"a \\\\ b\"}\n");
-    EXPECT_EQ(on_board({"get", "--json", "DATAPATH_MODE"}).out, "{\"DATAPATH_MODE\": \"0x03\"}\n");
+    EXPECT_EQ(r.out, "{\"DATAPATH_MODE\": 3, \"MODEL_NAME\": \"a \\\\ b\"}\n");
+    EXPECT_EQ(on_board({"get", "--json", "DATAPATH_MODE"}).out, "{\"DATAPATH_MODE\": 3}\n");
 }
 
 TEST_F(ToolScripting, SetOfSeveralPairsConvertsAllBeforeWriting)
@@ -122,9 +122,9 @@ TEST_F(ToolScripting, ListAndDumpForScripts)
     ASSERT_EQ(list.size(), 583u);
     EXPECT_EQ(list[0], "[");
     EXPECT_EQ(list[1], "  {\"id\": 0, \"name\": \"API_VERSION\", \"type\": \"CHAR-ARRAY\", "
-                       "\"length\": 2, \"position\": 0, \"default\": \"{0x1,0x7}\"},");
+                       "\"length\": 2, \"position\": 0, \"default\": [1, 7]},");
     EXPECT_EQ(list[581], "  {\"id\": 580, \"name\": \"XGPN_ACTP_TOZ\", \"type\": \"INT\", "
-                         "\"length\": 4, \"position\": 3196, \"default\": \"0x00013880\"}");
+                         "\"length\": 4, \"position\": 3196, \"default\": 80000}");
     EXPECT_EQ(list[582], "]");
 
     // A text that no file line can hold is in the JSON, escaped.
@@ -134,7 +134,7 @@ TEST_F(ToolScripting, ListAndDumpForScripts)
     const lines items = dump.out_lines();
     ASSERT_EQ(items.size(), 583u);
     EXPECT_EQ(items[5], "  {\"id\": 4, \"name\": \"DATAPATH_MODE\", \"type\": \"CHAR\", "
-                        "\"value\": \"0x01\"},");
+                        "\"value\": 1},");
     const auto has = [&](const std::string &wanted) {
         for (const std::string &item : items)
             if (item.find(wanted) != std::string::npos)
@@ -144,7 +144,7 @@ TEST_F(ToolScripting, ListAndDumpForScripts)
     EXPECT_TRUE(
         has("\"name\": \"MODEL_NAME\", \"type\": \"STRING\", \"value\": \"say \\\"hi\\\"\"}"))
         << dump.out;
-    EXPECT_TRUE(has("\"value\": \"x\\u000ay\"")) << dump.out;
+    EXPECT_TRUE(has("\"value\": \"x\\ny\"")) << dump.out;
 }
 
 } // namespace

@@ -247,6 +247,7 @@ int run_get(const get_args &args)
 {
     int code = exit_ok;
     std::vector<std::pair<std::string, std::string>> found;
+    std::vector<std::pair<std::string, std::string>> json; // name, its JSON value
     for (const std::string &key : args.keys) {
         uint8_t area[SCFG_MAX_ITEM_LEN] = {};
         const uint32_t status = ax_scfg_read(0, key.c_str(), sizeof(area), area);
@@ -264,12 +265,17 @@ int run_get(const get_args &args)
             continue;
         }
         found.emplace_back(item->name, text);
+        // A text that is not UTF-8: its string and, beside it, its bytes.
+        const std::string beside = json_bytes_beside(*item, area);
+        json.emplace_back(item->name, beside.empty() ? json_value(*item, area)
+                                                     : "{\"value\": " + json_value(*item, area) +
+                                                           beside + "}");
     }
     if (args.json) {
         std::printf("{");
-        for (size_t i = 0; i < found.size(); ++i)
-            std::printf("%s%s: %s", i ? ", " : "", json_string(found[i].first).c_str(),
-                        json_string(found[i].second).c_str());
+        for (size_t i = 0; i < json.size(); ++i)
+            std::printf("%s%s: %s", i ? ", " : "", json_string(json[i].first).c_str(),
+                        json[i].second.c_str());
         std::printf("}\n");
     } else if (args.keys.size() == 1) {
         for (const auto &[name, text] : found)
@@ -308,7 +314,10 @@ void add_access_commands(CLI::App &tool, command_list &commands)
                       "vuzarad scfg_file=board.txt get CFG_ID_ETH_INTF0_NAME   prints: eth0",
                       [get] { return run_get(*get); });
     app->add_option("KEY", get->keys, key_help)->required();
-    app->add_flag("--json", get->json, "one JSON object for scripts");
+    app->add_flag("--json", get->json,
+                  "one JSON object of names and values for scripts: numbers as numbers, arrays "
+                  "as arrays of numbers, MAC addresses and texts as strings (a text that is not "
+                  "UTF-8 as {\"value\": ..., \"bytes\": \"<hex>\"})");
 
     auto write = std::make_shared<write_args>();
     app = add_command(

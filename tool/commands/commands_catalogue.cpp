@@ -88,9 +88,11 @@ int run_dump(bool json)
         std::printf("[\n");
         for (uint32_t id = 0; id < scfg_item_count; ++id) {
             const cfg_item &row = ax_cfg_id[id];
-            std::printf("  {\"id\": %u, \"name\": %s, \"type\": \"%s\", \"value\": %s}%s\n", id,
-                        json_string(row.name).c_str(), lookup_parser_name(row.parser),
-                        json_string(current_text(row)).c_str(),
+            uint8_t bytes[scfg_max_item_length];
+            current_bytes(row, bytes);
+            std::printf("  {\"id\": %u, \"name\": %s, \"type\": \"%s\", \"value\": %s%s}%s\n",
+                        id, json_string(row.name).c_str(), lookup_parser_name(row.parser),
+                        json_value(row, bytes).c_str(), json_bytes_beside(row, bytes).c_str(),
                         id + 1 < scfg_item_count ? "," : "");
         }
         std::printf("]\n");
@@ -123,10 +125,14 @@ int run_list(const list_args &args)
         std::printf("[\n");
         for (uint32_t id = 0; id < scfg_item_count; ++id) {
             const cfg_item &row = ax_cfg_id[id];
+            // A built-in secret stays in the catalogue: null.
+            const bool hidden = scfg_item_is_secret(&row);
             std::printf("  {\"id\": %u, \"name\": %s, \"type\": \"%s\", \"length\": %u, "
-                        "\"position\": %u, \"default\": %s}%s\n",
+                        "\"position\": %u, \"default\": %s%s}%s\n",
                         id, json_string(row.name).c_str(), lookup_parser_name(row.parser),
-                        row.length, pool_position(row), json_string(default_text(row)).c_str(),
+                        row.length, pool_position(row),
+                        hidden ? "null" : json_value(row, default_bytes(row)).c_str(),
+                        hidden ? "" : json_bytes_beside(row, default_bytes(row)).c_str(),
                         id + 1 < scfg_item_count ? "," : "");
         }
         std::printf("]\n");

@@ -47,3 +47,13 @@ bool differs_from_default(const cfg_item &row)
     scfg_value_snapshot(&row, bytes);
     return std::memcmp(bytes, catalogue::default_pool.bytes + pool_position(row), row.length) != 0;
 }
+
+void current_bytes(const cfg_item &row, uint8_t *bytes)
+{
+    scfg_value_snapshot(&row, bytes);
+}
+
+const uint8_t *default_bytes(const cfg_item &row)
+{
+    return catalogue::default_pool.bytes + pool_position(row);
+}
