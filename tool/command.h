@@ -71,6 +71,7 @@ CLI::App *add_command(CLI::App &tool, command_list &commands, const std::string 
                       std::function<int()> run);
 
 void add_access_commands(CLI::App &tool, command_list &commands);
+void add_set_commands(CLI::App &tool, command_list &commands);
 void add_tlv_commands(CLI::App &tool, command_list &commands);
 void add_catalogue_commands(CLI::App &tool, command_list &commands);
 void add_check_command(CLI::App &tool, command_list &commands);

@@ -129,19 +129,31 @@ size_t command_index(int argc, char **argv, const command_list &commands)
     return 0;
 }
 
-// The words as the parser gets them: after "set", every word is a value (a text may
-// start with '-'), unless one of them asks for help or already ends the options.
+// The words as the parser gets them: after "set" (and its -s FILE), every word is
+// a key or a value (a text may start with '-'), unless -h or --help comes before a
+// "--" of the user's.  The parser then gets one "--" before the first key, where it
+// holds for every later word (one further on would end set's words for the
+// tool's own options).
 std::vector<std::string> words_to_parse(int argc, char **argv, const command_list &commands)
 {
     std::vector<std::string> words(argv + 1, argv + argc);
     const size_t at = command_index(argc, argv, commands);
     if (at == 0 || std::strcmp(argv[at], "set") != 0)
         return words;
-    for (size_t i = at + 1; i < static_cast<size_t>(argc); ++i)
-        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0 ||
-            std::strcmp(argv[i], "--") == 0)
+    // words[i] is argv[i + 1].
+    size_t first_key = at;
+    if (first_key + 1 < words.size() && words[first_key] == "-s")
+        first_key += 2;
+    for (size_t i = at; i < words.size(); ++i) {
+        if (words[i] == "-h" || words[i] == "--help")
             return words;
-    words.insert(words.begin() + static_cast<std::ptrdiff_t>(at), "--");
+        if (words[i] == "--") {
+            words.erase(words.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(std::min(first_key, words.size())),
+                 "--");
     return words;
 }
 
@@ -152,11 +164,15 @@ struct tool_options {
     bool strict = false;
     std::string dtb;
     CLI::Option *dtb_option = nullptr;
+    std::string file;
+    CLI::Option *file_option = nullptr;
 };
 
 void add_tool_options(CLI::App &tool, tool_options &options)
 {
     tool.require_subcommand(0, 1);
+    // The tool's options may follow the command too: vuzarad get KEY --strict.
+    tool.fallthrough();
     tool.set_version_flag("--version", "vuzarad " VUZARAD_VERSION);
     tool.formatter(std::make_shared<wrapping_formatter>());
     tool.add_option("PARAMETER", options.words,
@@ -174,6 +190,12 @@ void add_tool_options(CLI::App &tool, tool_options &options)
         tool.add_option("--dtb", options.dtb,
                         "a device-tree blob (made by dtc) from which start-up takes the "
                         "\"/ax-scfg\" overrides; without it the board has no such node")
+            ->type_name("FILE")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    options.file_option =
+        tool.add_option("-f,--file", options.file,
+                        "the configuration file, as scfg_file=FILE gives it (this wins over "
+                        "scfg_file=); - for standard input")
             ->type_name("FILE")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
@@ -207,6 +229,10 @@ int choose_command(const tool_options &options, const command_list &commands,
 {
     for (const std::string &word : options.words)
         if (std::string refused = apply_parameter_word(word, params); !refused.empty())
+            return usage_error(refused);
+    if (options.file_option->count() > 0)
+        if (std::string refused = apply_parameter_word("scfg_file=" + options.file, params);
+            !refused.empty())
             return usage_error(refused);
     for (const tool_command &command : commands)
         if (command.app->parsed())
@@ -255,6 +281,7 @@ int main(int argc, char **argv)
     command_list commands;
     add_catalogue_commands(tool, commands);
     add_access_commands(tool, commands);
+    add_set_commands(tool, commands);
     add_tlv_commands(tool, commands);
     add_check_command(tool, commands);
     tool.footer(footer(commands));

@@ -31,8 +31,7 @@ TEST_F(ToolUsage, UsageErrorsStartNothingAndGiveOneLineReason)
         {{"foo=1", "load"}, "unknown module parameter 'foo'"},
         {{"scfg_file", "load"}, "'scfg_file' needs a value"},
         {{"debug_level", "load"}, "'debug_level' needs a value"},
-        {{"load", "--verbose"}, "--verbose"},
-        {{"get", "-v", "DATAPATH_MODE"}, "-v"},
+        {{"load", "--bogus"}, "--bogus"},
         {{"load", "extra"}, "extra"},
         {{"read"}, "KEY is required"},
         {{"read", "API_VERSION", "0x10"}, "not a signed 32-bit decimal"},
@@ -43,7 +42,10 @@ TEST_F(ToolUsage, UsageErrorsStartNothingAndGiveOneLineReason)
         {{"write", "DATAPATH_MODE", "7"}, "not pairs of hexadecimal digits"},
         {{"write", "DATAPATH_MODE", "0g"}, "not pairs of hexadecimal digits"},
         {{"write", "DATAPATH_MODE", "07", "one"}, "not a signed 32-bit decimal"},
-        {{"set", "DATAPATH_MODE"}, "VALUE is required"},
+        {{"set", "DATAPATH_MODE"}, "the last KEY has no VALUE"},
+        {{"set"}, "KEY VALUE is required"},
+        {{"diff", "a.txt"}, "diff takes no file or two"},
+        {{"unset"}, "KEY is required"},
         {{"set", "DATAPATH_MODE", "1", "OMCC_VERSION"}, "the last KEY has no VALUE"},
         {{"describe"}, "KEY is required"},
         {{"tlv-get", "-1"}, "not an unsigned 32-bit decimal"},
@@ -67,10 +69,13 @@ TEST_F(ToolUsage, UsageErrorsStartNothingAndGiveOneLineReason)
 
 TEST_F(ToolUsage, HelpDescribesEveryCommandWithAnExample)
 {
-    const char *commands[] = {"load",    "read", "get",  "write", "set",      "tlv-get",
-                              "tlv-set", "dump", "diff", "list",  "describe", "check"};
+    const char *commands[] = {"load", "read", "get",  "write", "set",      "unset", "tlv-get",
+                              "tlv-set", "dump", "diff", "list", "describe", "check"};
     const tool_result all = run({"--help"});
     EXPECT_EQ(all.status, 0);
+    // It fits an 80-column terminal.
+    for (const std::string &line : all.out_lines())
+        EXPECT_LE(line.size(), 80u) << line;
     EXPECT_EQ(all.err, "");
     EXPECT_NE(all.out.find("scfg_file=PATH"), std::string::npos);
     EXPECT_NE(all.out.find("debug_level=N"), std::string::npos);
@@ -82,6 +87,8 @@ TEST_F(ToolUsage, HelpDescribesEveryCommandWithAnExample)
         EXPECT_NE(all.out.find(std::string(" ") + command, examples), std::string::npos) << command;
         const tool_result one = run({command, "--help"});
         EXPECT_EQ(one.status, 0) << command;
+        for (const std::string &line : one.out_lines())
+            EXPECT_LE(line.size(), 80u) << command << ": " << line;
         EXPECT_EQ(one.err, "") << command;
         const size_t example = one.out.find("Example:\n  vuzarad ");
         ASSERT_NE(example, std::string::npos) << command << one.out;

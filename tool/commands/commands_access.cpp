@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <memory>
 
+#include <fnmatch.h>
+
 #include "core/access/update.h"
 #include "core/codec/codec.h"
 #include "tool/command.h"
 #include "core/file/item_line.h"
-#include "tool/input/secret_input.h"
 #include "tool/text/hex.h"
 #include "tool/text/item_words.h"
 #include "tool/text/json.h"
@@ -111,130 +112,6 @@ void explain_refused_write(const std::string &key, int32_t len, const std::strin
 
 namespace {
 
-struct set_args {
-    std::string key;
-    std::string value;
-    std::vector<std::string> more; // further keys and values, in turn
-
-    std::vector<std::pair<std::string, std::string>> pairs() const
-    {
-        std::vector<std::pair<std::string, std::string>> all{{key, value}};
-        for (size_t i = 0; i + 1 < more.size(); i += 2)
-            all.emplace_back(more[i], more[i + 1]);
-        return all;
-    }
-};
-
-// Every value is converted before the first is written, so that a refused one leaves
-// the store and the file as they were; then each is written, with its status.
-int run_set(const set_args &args)
-{
-    struct converted {
-        const cfg_item *item = nullptr;
-        uint8_t bytes[scfg_scratch_size];
-    };
-    const auto pairs = args.pairs();
-    std::vector<converted> values(pairs.size());
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        const auto &[key, value] = pairs[i];
-        const uint32_t status =
-            scfg_parse_value(key.c_str(), value.c_str(), &values[i].item, values[i].bytes);
-        if (status == SCFG_OK)
-            continue;
-        std::printf("%u\n", status);
-        const std::string none = pairs.size() > 1 ? "; nothing was written" : "";
-        if (status == SCFG_ERROR)
-            voice::explain(no_item_words(key) + none);
-        else if (status == SCFG_NO_MEMORY)
-            voice::explain("no memory to convert the value of " + key + none);
-        else
-        {
-            const cfg_item &item = *lookup_config_item_by_id(key.c_str());
-            voice::explain(refused_value_words(item, value) + octal_digit_note(item, value) +
-                           none);
-        }
-        return exit_failed;
-    }
-    int code = exit_ok;
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        const cfg_item &item = *values[i].item;
-        const write_outcome written =
-            write_item(pairs[i].first.c_str(), static_cast<int32_t>(item.length), values[i].bytes);
-        const uint32_t status = written.status;
-        std::printf("%u\n", status);
-        if (status == SCFG_OK)
-            warn_after_write(item);
-        else
-            explain_refused_write(pairs[i].first, static_cast<int32_t>(item.length), "",
-                                  values[i].bytes);
-        // A refused write outweighs one that was not saved.
-        const int this_code = write_exit(written);
-        if (code != exit_failed && this_code != exit_ok)
-            code = this_code;
-    }
-    return code;
-}
-
-std::string check_set_args(const set_args &args)
-{
-    if (args.more.size() % 2 != 0)
-        return "the last KEY has no VALUE: set takes KEY VALUE pairs";
-    return {};
-}
-
-// A value that the write would store otherwise than it says (cut to the item's
-// length, extra elements or groups dropped, a leading 0 read as octal) is refused
-// before anything starts: the store takes such values without a word.
-// A secret given as "-" is read from standard input; one given on the command line
-// gets a word on where it can be seen.
-std::string take_secret_values(set_args &args)
-{
-    bool stdin_taken = false;
-    const auto take = [&](const std::string &key, std::string &value) -> std::string {
-        const cfg_item *item = lookup_config_item_by_id(key.c_str());
-        if (!item || !scfg_item_is_secret(item))
-            return {};
-        if (value != "-") {
-            voice::explain(std::string(item->name) +
-                           " is a secret, and a value on the command line can be seen by every "
-                           "user in the process list: set " + item->name +
-                           " - reads it from standard input");
-            return {};
-        }
-        if (stdin_taken)
-            return "standard input gives one value; nothing was written";
-        stdin_taken = true;
-        std::string why;
-        value = read_secret_value(item->name, &why);
-        return why.empty() ? "" : std::string(item->name) + " not written: " + why;
-    };
-    if (std::string refused = take(args.key, args.value); !refused.empty())
-        return refused;
-    for (size_t i = 0; i + 1 < args.more.size(); i += 2)
-        if (std::string refused = take(args.more[i], args.more[i + 1]); !refused.empty())
-            return refused;
-    return {};
-}
-
-std::string check_set_input(set_args &args)
-{
-    if (std::string refused = take_secret_values(args); !refused.empty())
-        return refused;
-    for (const auto &[key, value] : args.pairs()) {
-        const cfg_item *item = lookup_config_item_by_id(key.c_str());
-        uint8_t scratch[scfg_scratch_size];
-        const cfg_item *found = nullptr;
-        if (!item || scfg_parse_value(key.c_str(), value.c_str(), &found, scratch) != SCFG_OK)
-            continue;
-        const std::vector<std::string> changes =
-            value_changes(*item, {value, value, false, "a write"});
-        if (!changes.empty())
-            return std::string(item->name) + " not written: " + changes.front() +
-                   (args.more.empty() ? "" : "; nothing was written");
-    }
-    return {};
-}
-
 struct get_args {
     std::vector<std::string> keys;
     bool json = false;
@@ -243,12 +120,48 @@ struct get_args {
 // One key: its value alone.  Several: NAME=value lines (or one JSON object), and a
 // key that names no item gets its words and makes the status 1 while the rest are
 // still printed.
+bool is_glob(const std::string &key)
+{
+    return key.find_first_of("*?[") != std::string::npos;
+}
+
+// The keys with each glob replaced by the names it matches, in id order ("PON_*",
+// or "CFG_ID_PON_*" matched against the prefixed names); empty when a glob matches
+// none, after words.
+std::vector<std::string> expand_globs(const std::vector<std::string> &keys, bool *globbed,
+                                      int *code)
+{
+    std::vector<std::string> names;
+    for (const std::string &key : keys) {
+        if (!is_glob(key)) {
+            names.push_back(key);
+            continue;
+        }
+        *globbed = true;
+        const bool prefixed = key.rfind(scfg_id_prefix, 0) == 0;
+        bool matched = false;
+        for (const cfg_item &row : ax_cfg_id) {
+            const std::string name = (prefixed ? std::string(scfg_id_prefix) : "") + row.name;
+            if (fnmatch(key.c_str(), name.c_str(), 0) == 0) {
+                names.push_back(row.name);
+                matched = true;
+            }
+        }
+        if (!matched) {
+            voice::say("no item name matches '" + key + "'");
+            *code = exit_failed;
+        }
+    }
+    return names;
+}
+
 int run_get(const get_args &args)
 {
     int code = exit_ok;
+    bool globbed = false;
     std::vector<std::pair<std::string, std::string>> found;
     std::vector<std::pair<std::string, std::string>> json; // name, its JSON value
-    for (const std::string &key : args.keys) {
+    for (const std::string &key : expand_globs(args.keys, &globbed, &code)) {
         uint8_t area[SCFG_MAX_ITEM_LEN] = {};
         const uint32_t status = ax_scfg_read(0, key.c_str(), sizeof(area), area);
         const cfg_item *item = lookup_config_item_by_id(key.c_str());
@@ -277,7 +190,7 @@ int run_get(const get_args &args)
             std::printf("%s%s: %s", i ? ", " : "", json_string(json[i].first).c_str(),
                         json[i].second.c_str());
         std::printf("}\n");
-    } else if (args.keys.size() == 1) {
+    } else if (args.keys.size() == 1 && !globbed) {
         for (const auto &[name, text] : found)
             std::printf("%s\n", terminal_safe(text).c_str());
     } else
@@ -306,8 +219,9 @@ void add_access_commands(CLI::App &tool, command_list &commands)
     auto get = std::make_shared<get_args>();
     app = add_command(tool, commands, "get",
                       "Prints an item's value as text, in the form of its type "
-                      "(0x07, 0x00002004, {0x1,0x7}, 00:1a:7e:00:00:01, eth0). With several "
-                      "keys, a NAME=value line for each; with --json one object of names and "
+                      "(0x07, 0x00002004, {0x1,0x7}, 00:1a:7e:00:00:01, eth0). A KEY may be a "
+                      "glob of names ('PON_*', as the shell matches file names; quote it). With "
+                      "several keys or a glob, a NAME=value line for each; with --json one object of names and "
                       "values. Control bytes of a value show escaped (\\x1b, a line feed as "
                       "\\n), so that a value is one line and never reaches the terminal as a "
                       "command; --json gives the exact bytes.",
@@ -338,33 +252,4 @@ void add_access_commands(CLI::App &tool, command_list &commands)
                     "the length given to the write, a signed 32-bit decimal (default: the "
                     "number of bytes in HEX)")
         ->check(decimal_int32);
-
-    auto set = std::make_shared<set_args>();
-    app = add_command(
-        tool, commands, "set",
-        "Converts VALUE with the item's parser as a configuration value is converted "
-        "(status 1: no such item, 5: the value is refused), then writes the item's bytes "
-        "with ax_scfg_write; prints the status code. VALUE is the text the parser gets, as "
-        "in a device-tree property: arrays as 1,2 without braces, texts without quotes. A "
-        "value that a write would store otherwise than it says (too long, extra elements or "
-        "groups, a leading 0 read as octal) is refused (exit status 1). Further KEY VALUE pairs are "
-        "all converted first: one refused value writes none; then each is written and its "
-        "status printed on a line of its own. A warning says when the device tree sets the "
-        "item too (its value wins at the next start). For a secret item (PASSWD, OMCI_PSK) "
-        "VALUE - reads the value from the first line of standard input, without echo on a "
-        "terminal, so that it never shows in the process list; a warning says when the file "
-        "that takes a secret can be read by others.",
-        "vuzarad scfg_file=board.txt set MAC_ADDRESS 00:11:22:33:44:55   prints: 0",
-        [set] { return run_set(*set); });
-    commands.back().check_arguments = [set] { return check_set_args(*set); };
-    commands.back().check_input = [set] { return check_set_input(*set); };
-    commands.back().writes = true;
-    app->add_option("KEY", set->key, key_help)->required();
-    app->add_option("VALUE", set->value,
-                    "the value text; one that starts with '-' needs \"--\" before the words "
-                    "only when it is -h or --help: set KEY -- --help")
-        ->required();
-    app->add_option("MORE", set->more,
-                    "further KEY VALUE pairs, all converted before any is "
-                    "written");
 }

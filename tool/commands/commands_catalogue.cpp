@@ -15,6 +15,10 @@
 #include "core/registry/value_copy.h"
 #include "tool/text/terminal_text.h"
 #include "tool/text/voice.h"
+#include "tool/input/scfg_input.h"
+#include "core/access/module_globals.h"
+#include "core/module/lifecycle.h"
+#include "host/module_state.h"
 
 #include <unistd.h>
 
@@ -105,8 +109,71 @@ int run_dump(bool json)
     return code;
 }
 
-int run_diff()
+// Every item's line as the store holds it now, a secret's value hidden; a text that
+// no line can hold stands as its escaped text.
+// Each item's bytes, to compare, and its line, to show.
+using item_lines = std::vector<std::pair<std::string, std::string>>;
+
+item_lines current_lines()
 {
+    item_lines lines;
+    for (const cfg_item &row : ax_cfg_id) {
+        const cfg_item_snapshot value(&row);
+        char line[scfg_line_buffer_size];
+        uint32_t length = scfg_item_is_secret(&row)
+                              ? compose_item_line_with_text(line, &value.item, "<hidden>")
+                              : compose_item_line(line, &value.item);
+        std::string text = length > 0 ? std::string(line, length - 1)
+                                       : std::string(row.name) + " = " + current_text(row);
+        lines.emplace_back(std::string(reinterpret_cast<const char *>(value.bytes), row.length),
+                           terminal_safe(text));
+    }
+    return lines;
+}
+
+// The store as start-up leaves it on `path` (the same device tree): its lines, or
+// empty after words when the file cannot be handed to start-up.
+std::optional<item_lines> lines_of(const std::string &path)
+{
+    module_parameters params;
+    params.scfg_file = path;
+    params.debug_level = debug_level;
+    if (const std::string refused = prepare_scfg_file(params, false); !refused.empty()) {
+        voice::say(refused);
+        return std::nullopt;
+    }
+    scfg_exit();
+    host_module::unload_state();
+    scfg_file = params.scfg_file.data();
+    debug_level = params.debug_level;
+    (void)scfg_init();
+    item_lines lines = current_lines();
+    // The module keeps the path until the next start: it must outlive it.
+    static std::vector<module_parameters> kept;
+    kept.push_back(std::move(params));
+    scfg_file = kept.back().scfg_file.data();
+    return lines;
+}
+
+// Two files: every item whose value the next start-up would take otherwise, as
+// "-" the line from A and "+" the line from B.
+int diff_files(const std::string &a, const std::string &b)
+{
+    const auto from = lines_of(a);
+    const auto to = from ? lines_of(b) : std::nullopt;
+    if (!from || !to)
+        return exit_failed;
+    std::printf("--- %s\n+++ %s\n", voice::shown_name(a).c_str(), voice::shown_name(b).c_str());
+    for (size_t i = 0; i < from->size(); ++i)
+        if ((*from)[i].first != (*to)[i].first)
+            std::printf("-%s\n+%s\n", (*from)[i].second.c_str(), (*to)[i].second.c_str());
+    return exit_ok;
+}
+
+int run_diff(const std::vector<std::string> &files)
+{
+    if (files.size() == 2)
+        return diff_files(files[0], files[1]);
     int code = exit_ok;
     for (const cfg_item &row : ax_cfg_id)
         if (differs_from_default(row) && !print_item_line(row))
@@ -214,11 +281,22 @@ void add_catalogue_commands(CLI::App &tool, command_list &commands)
         [dump_json] { return run_dump(*dump_json); });
     app->add_flag("--json", *dump_json, "one JSON array for scripts");
 
-    add_command(tool, commands, "diff",
-                "Prints, as configuration file lines in id order, the items whose current "
-                "value differs from the built-in default: what the file and the device tree "
-                "changed.",
-                "vuzarad scfg_file=board.txt --dtb board.dtb diff", run_diff);
+    auto files = std::make_shared<std::vector<std::string>>();
+    app = add_command(tool, commands, "diff",
+                      "Prints, as configuration file lines in id order, the items whose current "
+                      "value differs from the built-in default: what the file and the device "
+                      "tree changed. With two files A and B: the items whose value start-up "
+                      "takes otherwise from B than from A (the same device tree for both), a "
+                      "-line from A and a +line from B each, after --- A and +++ B; a secret's "
+                      "value shows as <hidden>.",
+                      "vuzarad --dtb board.dtb diff old.txt new.txt",
+                      [files] { return run_diff(*files); });
+    app->add_option("A B", *files, "two configuration files to compare")->expected(0, 2);
+    // With two files of its own, the file scfg_file names plays no part.
+    commands.back().check_arguments = [files, &commands, at = commands.size() - 1] {
+        commands[at].uses_store = files->empty();
+        return files->size() == 1 ? std::string("diff takes no file or two (A B)") : "";
+    };
 
     auto list = std::make_shared<list_args>();
     app = add_command(tool, commands, "list",

@@ -1,0 +1,172 @@
+// The habits of fw_setenv, uci, fdtget and sysctl: -f FILE, options after the
+// command, KEY=VALUE, unset, a batch of settings, diff of two files, check of
+// several files, globs in get.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/tool_run.h"
+
+namespace {
+
+using test_support::tool_result;
+using lines = std::vector<std::string>;
+
+class ToolHabits : public test_support::tool_test {
+protected:
+    tool_result run_with_input(const std::vector<std::string> &args, const std::string &input)
+    {
+        put("stdin.txt", input);
+        std::vector<std::string> words{"/bin/sh", "-c", "exec \"$0\" \"$@\" < stdin.txt",
+                                       VUZARAD_TOOL};
+        words.insert(words.end(), args.begin(), args.end());
+        test_support::temp_dir capture;
+        const std::string out = capture.file("out"), err = capture.file("err");
+        std::vector<char *> argv;
+        for (std::string &w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr) ||
+                chdir(dir_.path().c_str()) != 0)
+                _exit(127);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        tool_result r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = test_support::read_file(out);
+        r.err = test_support::read_file(err);
+        return r;
+    }
+};
+
+const std::string a_board = "CHAR CFG_ID_DATAPATH_MODE = 3;\n";
+const std::string b_board = "CHAR CFG_ID_DATAPATH_MODE = 4;\n";
+
+TEST_F(ToolHabits, FileOptionAndOptionsAfterTheCommand)
+{
+    put("a.txt", a_board);
+    put("b.txt", b_board);
+    put("stops.txt", "CHAR CFG_ID_DATAPATH_MODE = 3\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    } cases[] = {
+        {{"-f", "a.txt", "get", "DATAPATH_MODE"}, "0x03\n", 0},
+        {{"--file", "a.txt", "get", "DATAPATH_MODE"}, "0x03\n", 0},
+        {{"get", "DATAPATH_MODE", "-f", "b.txt"}, "0x04\n", 0},
+        {{"get", "DATAPATH_MODE", "--file=b.txt"}, "0x04\n", 0},
+        // -f wins over scfg_file=.
+        {{"scfg_file=a.txt", "-f", "b.txt", "get", "DATAPATH_MODE"}, "0x04\n", 0},
+        {{"get", "DATAPATH_MODE", "-f", "stops.txt", "--strict"}, "", 1},
+        {{"load", "-v", "-f", "a.txt"}, "a.txt: 1 line applied, 0 refused, 0 skipped; no device tree\n", 0},
+    };
+    for (const auto &c : cases) {
+        const tool_result r = run(c.args);
+        EXPECT_EQ(r.out, c.out) << ::testing::PrintToString(c.args) << r.err;
+        EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args) << r.err;
+    }
+}
+
+TEST_F(ToolHabits, SetTakesKeyEqualsValueAndABatch)
+{
+    put("board.txt", a_board);
+    EXPECT_EQ(run({"-f", "board.txt", "set", "DATAPATH_MODE=5", "MODEL_NAME", "a=b",
+                   "WAN_PORT_ID=2"})
+                  .out,
+              "0\n0\n0\n");
+    EXPECT_EQ(run({"-f", "board.txt", "get", "DATAPATH_MODE", "MODEL_NAME", "WAN_PORT_ID"}).out,
+              "DATAPATH_MODE=0x05\nMODEL_NAME=a=b\nWAN_PORT_ID=0x02\n");
+
+    put("batch.txt", "# provisioning\n\nDATAPATH_MODE=6\r\nMODEL_NAME  SFU 1G\nPOTS_PORT_NUM=2\n");
+    EXPECT_EQ(run({"-f", "board.txt", "set", "-s", "batch.txt"}).out, "0\n0\n0\n");
+    EXPECT_EQ(run({"-f", "board.txt", "get", "DATAPATH_MODE", "MODEL_NAME", "POTS_PORT_NUM"}).out,
+              "DATAPATH_MODE=0x06\nMODEL_NAME=SFU 1G\nPOTS_PORT_NUM=0x00000002\n");
+    // All converted first: one refused value writes none, from the file or stdin.
+    const std::string before = contents("board.txt");
+    const tool_result refused =
+        run_with_input({"-f", "board.txt", "set", "-s", "-"}, "DATAPATH_MODE=7\nWAN_PORT_ID=300\n");
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_EQ(contents("board.txt"), before);
+    const tool_result piped =
+        run_with_input({"-f", "board.txt", "set", "-s", "-", "POTS_PORT_NUM", "3"}, "DATAPATH_MODE=7\n");
+    EXPECT_EQ(piped.out, "0\n0\n") << piped.err;
+    EXPECT_EQ(run({"-f", "board.txt", "get", "DATAPATH_MODE"}).out, "0x07\n");
+    put("bad.txt", "DATAPATH_MODE\n");
+    const tool_result bad = run({"-f", "board.txt", "set", "-s", "bad.txt"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "vuzarad: bad.txt:1: not KEY=VALUE or KEY VALUE; nothing was written\n");
+}
+
+TEST_F(ToolHabits, UnsetTakesTheItemsLinesOut)
+{
+    const std::string file = "# board\r\n"
+                             "CHAR CFG_ID_DATAPATH_MODE = 3; # first\r\n"
+                             "INT CFG_ID_POTS_PORT_NUM = 2;\r\n"
+                             "CHAR DATAPATH_MODE = 4;\r\n"
+                             "CHAR 4 = 5;\r\n"
+                             "STRING CFG_ID_MODEL_NAME = x;";
+    put("board.txt", file);
+    const tool_result r = run({"-f", "board.txt", "unset", "DATAPATH_MODE", "MODEL_NAME"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(contents("board.txt"), "# board\r\nINT CFG_ID_POTS_PORT_NUM = 2;\r\n");
+    EXPECT_EQ(run({"-f", "board.txt", "get", "DATAPATH_MODE"}).out, "0x01\n");
+    // A key that names no item removes nothing; no file, or no line, is nothing to do.
+    const tool_result nope = run({"-f", "board.txt", "unset", "POTS_PORT_NUM", "NOPE"});
+    EXPECT_EQ(nope.status, 1);
+    EXPECT_EQ(contents("board.txt"), "# board\r\nINT CFG_ID_POTS_PORT_NUM = 2;\r\n");
+    EXPECT_EQ(run({"-f", "none.txt", "unset", "POTS_PORT_NUM"}).status, 0);
+    EXPECT_EQ(run({"-f", "board.txt", "unset", "WAN_PORT_ID"}).status, 0);
+    EXPECT_EQ(contents("board.txt"), "# board\r\nINT CFG_ID_POTS_PORT_NUM = 2;\r\n");
+}
+
+TEST_F(ToolHabits, DiffOfTwoFilesCheckOfSeveralGlobsInGet)
+{
+    put("a.txt", a_board + "CHAR-ARRAY CFG_ID_PASSWD = 1;\n");
+    put("b.txt", b_board + "INT CFG_ID_POTS_PORT_NUM = 2;\nCHAR-ARRAY CFG_ID_PASSWD = 2;\n");
+    const tool_result diff = run({"diff", "a.txt", "b.txt"});
+    EXPECT_EQ(diff.status, 0) << diff.err;
+    const lines out = diff.out_lines();
+    ASSERT_EQ(out.size(), 8u) << diff.out;
+    EXPECT_EQ(out[0], "--- a.txt");
+    EXPECT_EQ(out[1], "+++ b.txt");
+    EXPECT_NE(out[2].find("-CHAR            CFG_ID_DATAPATH_MODE"), std::string::npos);
+    EXPECT_NE(out[2].find("= 0x03;"), std::string::npos);
+    EXPECT_NE(out[3].find("= 0x04;"), std::string::npos);
+    EXPECT_NE(out[4].find("CFG_ID_PASSWD"), std::string::npos);
+    EXPECT_NE(out[5].find("<hidden>"), std::string::npos); // differs, not shown
+    EXPECT_NE(out[7].find("= 0x00000002;"), std::string::npos);
+    EXPECT_EQ(diff.err, "");
+
+    // They hold a secret: only their owner may read them.
+    for (const char *name : {"a.txt", "b.txt"})
+        std::filesystem::permissions(path(name), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_write);
+    put("bad.txt", "INT CFG_ID_NOPE = 1;\n");
+    const tool_result check = run({"check", "a.txt", "bad.txt", "b.txt"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "bad.txt:1: no such item \"CFG_ID_NOPE\": start-up skips this line\n");
+    EXPECT_EQ(run({"check", "a.txt", "b.txt"}).status, 0);
+
+    const tool_result glob = run({"-f", "b.txt", "get", "NI?_DRV_INIT", "CFG_ID_POTS_*"});
+    EXPECT_EQ(glob.status, 0) << glob.err;
+    ASSERT_EQ(glob.out_lines().size(), 9u) << glob.out;
+    EXPECT_EQ(glob.out_lines()[0], "NI0_DRV_INIT={0x0,0x0,0x0}");
+    EXPECT_EQ(glob.out_lines()[8], "POTS_PORT_NUM=0x00000002");
+    const tool_result none = run({"get", "NOPE_*"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no item name matches 'NOPE_*'"), std::string::npos) << none.err;
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+// set and unset: items written by value text, and items taken out of the file.
+#include <cstdio>
+#include <memory>
+
+#include "core/access/module_globals.h"
+#include "core/access/update.h"
+#include "core/seam/ax_osal.h"
+#include "core/codec/codec.h"
+#include "core/file/item_removal.h"
+#include "core/registry/cfg_item.h"
+#include "tool/command.h"
+#include "tool/input/bounded_read.h"
+#include "tool/input/secret_input.h"
+#include "tool/lint/value_review.h"
+#include "tool/text/item_words.h"
+#include "tool/text/voice.h"
+#include "tool/text/write_report.h"
+
+namespace {
+
+constexpr const char *key_help = "the item: its name, CFG_ID_ and its name, or its decimal id";
+
+using key_value = std::pair<std::string, std::string>;
+
+struct set_args {
+    std::vector<std::string> words; // KEY VALUE or KEY=VALUE, in turn
+    std::string batch;              // -s FILE: more of them, a line each
+    std::vector<key_value> pairs;   // all of them, once the arguments are read
+};
+
+// KEY=VALUE when the text before the first '=' names an item; KEY VALUE otherwise
+// (a value may hold '=').
+std::string read_words(const std::vector<std::string> &words, std::vector<key_value> &pairs)
+{
+    for (size_t i = 0; i < words.size();) {
+        const std::string &word = words[i];
+        const size_t equals = word.find('=');
+        if (equals != std::string::npos && equals > 0 &&
+            lookup_config_item_by_id(word.substr(0, equals).c_str())) {
+            pairs.emplace_back(word.substr(0, equals), word.substr(equals + 1));
+            ++i;
+            continue;
+        }
+        if (i + 1 >= words.size())
+            return "the last KEY has no VALUE: set takes KEY VALUE or KEY=VALUE";
+        pairs.emplace_back(word, words[i + 1]);
+        i += 2;
+    }
+    return {};
+}
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The batch file's lines: "KEY=VALUE" or "KEY VALUE", blank lines and lines that
+// start with '#' passed by.
+std::string read_batch(const std::string &path, std::vector<key_value> &pairs)
+{
+    const input_read file = read_bounded(path);
+    if (!file.why.empty())
+        return "-s " + voice::shown_name(path) + ": " + file.why + "; nothing was written";
+    uint32_t number = 0;
+    for (size_t start = 0; start < file.bytes.size();) {
+        size_t end = file.bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = file.bytes.size();
+        std::string line = file.bytes.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        while (!line.empty() && is_blank(line.back()))
+            line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        line.erase(0, first);
+        const size_t equals = line.find('='), blank = line.find_first_of(" \t");
+        const size_t split = equals < blank ? equals : blank;
+        if (split == std::string::npos || split == 0)
+            return voice::shown_name(path) + ":" + std::to_string(number) +
+                   ": not KEY=VALUE or KEY VALUE; nothing was written";
+        std::string value = line.substr(split + 1);
+        if (split == blank)
+            value.erase(0, value.find_first_not_of(" \t"));
+        pairs.emplace_back(line.substr(0, split), value);
+    }
+    return {};
+}
+
+// A secret given as "-" is read from standard input; one given on the command line
+// gets a word on where it can be seen.
+std::string take_secret_values(std::vector<key_value> &pairs, bool batch_on_stdin)
+{
+    bool stdin_taken = batch_on_stdin;
+    for (auto &[key, value] : pairs) {
+        const cfg_item *item = lookup_config_item_by_id(key.c_str());
+        if (!item || !scfg_item_is_secret(item))
+            continue;
+        if (value != "-") {
+            voice::explain(std::string(item->name) +
+                           " is a secret, and a value on the command line can be seen by every "
+                           "user in the process list: set " + item->name +
+                           " - reads it from standard input");
+            continue;
+        }
+        if (stdin_taken)
+            return "standard input gives one value; nothing was written";
+        stdin_taken = true;
+        std::string why;
+        value = read_secret_value(item->name, &why);
+        if (!why.empty())
+            return std::string(item->name) + " not written: " + why;
+    }
+    return {};
+}
+
+std::string check_set_args(set_args &args)
+{
+    args.pairs.clear();
+    if (args.words.empty() && args.batch.empty())
+        return "KEY VALUE is required (or -s FILE)";
+    return read_words(args.words, args.pairs);
+}
+
+// A value that the write would store otherwise than it says (cut to the item's
+// length, extra elements or groups dropped, a leading 0 read as octal) is refused
+// before anything starts: the store takes such values without a word.
+std::string check_set_input(set_args &args)
+{
+    if (!args.batch.empty())
+        if (std::string refused = read_batch(args.batch, args.pairs); !refused.empty())
+            return refused;
+    if (std::string refused = take_secret_values(args.pairs, args.batch == "-"); !refused.empty())
+        return refused;
+    for (const auto &[key, value] : args.pairs) {
+        const cfg_item *item = lookup_config_item_by_id(key.c_str());
+        uint8_t scratch[scfg_scratch_size];
+        const cfg_item *found = nullptr;
+        if (!item || scfg_parse_value(key.c_str(), value.c_str(), &found, scratch) != SCFG_OK)
+            continue;
+        const std::vector<std::string> changes =
+            value_changes(*item, {value, value, false, "a write"});
+        if (!changes.empty())
+            return std::string(item->name) + " not written: " + changes.front() +
+                   (args.pairs.size() > 1 ? "; nothing was written" : "");
+    }
+    return {};
+}
+
+// Every value is converted before the first is written, so that a refused one leaves
+// the store and the file as they were; then each is written, with its status.
+int run_set(const set_args &args)
+{
+    struct converted {
+        const cfg_item *item = nullptr;
+        uint8_t bytes[scfg_scratch_size];
+    };
+    const std::vector<key_value> &pairs = args.pairs;
+    std::vector<converted> values(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const auto &[key, value] = pairs[i];
+        const uint32_t status =
+            scfg_parse_value(key.c_str(), value.c_str(), &values[i].item, values[i].bytes);
+        if (status == SCFG_OK)
+            continue;
+        std::printf("%u\n", status);
+        const std::string none = pairs.size() > 1 ? "; nothing was written" : "";
+        if (status == SCFG_ERROR)
+            voice::explain(no_item_words(key) + none);
+        else if (status == SCFG_NO_MEMORY)
+            voice::explain("no memory to convert the value of " + key + none);
+        else
+        {
+            const cfg_item &item = *lookup_config_item_by_id(key.c_str());
+            voice::explain(refused_value_words(item, value) + octal_digit_note(item, value) +
+                           none);
+        }
+        return exit_failed;
+    }
+    int code = exit_ok;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const cfg_item &item = *values[i].item;
+        const write_outcome written =
+            write_item(pairs[i].first.c_str(), static_cast<int32_t>(item.length), values[i].bytes);
+        const uint32_t status = written.status;
+        std::printf("%u\n", status);
+        if (status == SCFG_OK)
+            warn_after_write(item);
+        else
+            explain_refused_write(pairs[i].first, static_cast<int32_t>(item.length), "",
+                                  values[i].bytes);
+        // A refused write outweighs one that was not saved.
+        const int this_code = write_exit(written);
+        if (code != exit_failed && this_code != exit_ok)
+            code = this_code;
+    }
+    return code;
+}
+
+// Every key is checked before the file is touched; then one rewrite takes all their
+// lines out.
+int run_unset(const std::vector<std::string> &keys)
+{
+    std::vector<const cfg_item *> items;
+    for (const std::string &key : keys) {
+        const cfg_item *item = lookup_config_item_by_id(key.c_str());
+        if (!item) {
+            voice::say(no_item_words(key) + (keys.size() > 1 ? "; nothing was removed" : ""));
+            return exit_failed;
+        }
+        items.push_back(item);
+    }
+    const char *why = nullptr;
+    // As a write holds it around its rewrite.
+    if (g_scfg_mutex)
+        ax_mutex_lock(g_scfg_mutex);
+    why = remove_item_lines(scfg_file, items.data(), static_cast<uint32_t>(items.size()));
+    if (g_scfg_mutex)
+        ax_mutex_unlock(g_scfg_mutex);
+    if (why) {
+        voice::say(voice::shown_name(settings.scfg_file) + " " + why + "; no line was removed");
+        return exit_failed;
+    }
+    for (const cfg_item *item : items)
+        warn_device_tree_override(*item);
+    return exit_ok;
+}
+
+} // namespace
+
+void add_set_commands(CLI::App &tool, command_list &commands)
+{
+    auto set = std::make_shared<set_args>();
+    CLI::App *app = add_command(
+        tool, commands, "set",
+        "Converts VALUE with the item's parser as a configuration value is converted "
+        "(status 1: no such item, 5: the value is refused), then writes the item's bytes "
+        "with ax_scfg_write; prints the status code. VALUE is the text the parser gets, as "
+        "in a device-tree property: arrays as 1,2 without braces, texts without quotes. KEY "
+        "VALUE and KEY=VALUE are alike. A value that a write would store otherwise than it "
+        "says (too long, extra elements or groups, a leading 0 read as octal) is refused "
+        "(exit status 1). Further pairs, and those of -s FILE (a KEY=VALUE or KEY VALUE line "
+        "each, # comments; - for standard input), are all converted first: one refused value "
+        "writes none; then each is written and its status printed on a line of its own. A "
+        "warning says when the device tree sets the item too (its value wins at the next "
+        "start). For a secret item (PASSWD, OMCI_PSK) VALUE - reads the value from the first "
+        "line of standard input, without echo on a terminal, so that it never shows in the "
+        "process list; a warning says when the file that takes a secret can be read by "
+        "others. After set, every word is a KEY or a VALUE (a value may start with '-').",
+        "vuzarad scfg_file=board.txt set MAC_ADDRESS 00:11:22:33:44:55   prints: 0",
+        [set] { return run_set(*set); });
+    commands.back().check_arguments = [set] { return check_set_args(*set); };
+    commands.back().check_input = [set] { return check_set_input(*set); };
+    commands.back().writes = true;
+    app->add_option("-s", set->batch, "a file of KEY=VALUE lines to set too; - for standard input")
+        ->type_name("FILE");
+    app->add_option("KEY VALUE", set->words,
+                    "KEY VALUE or KEY=VALUE pairs; a value that starts with '-' needs \"--\" "
+                    "before the words only when it is -h or --help: set KEY -- --help");
+
+    auto keys = std::make_shared<std::vector<std::string>>();
+    app = add_command(tool, commands, "unset",
+                      "Takes every line that sets the items out of the configuration file, "
+                      "through the same durable rewrite as a write: the next start-up gives "
+                      "them their built-in defaults (or the device tree's values). Every key "
+                      "is checked first; one that names no item removes nothing. Prints "
+                      "nothing.",
+                      "vuzarad scfg_file=board.txt unset MAC_ADDRESS MODEL_NAME",
+                      [keys] { return run_unset(*keys); });
+    commands.back().writes = true;
+    app->add_option("KEY", *keys, key_help)->required();
+}
