@@ -35,7 +35,7 @@ void warn_after_write(const cfg_item &item)
     if (!scfg_item_is_secret(&item) || stat(settings.scfg_read_path.c_str(), &info) != 0 ||
         (info.st_mode & 0044) == 0)
         return;
-    char mode[8];
+    char mode[16];
     std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(info.st_mode & 07777));
     voice::explain("warning: " + std::string(item.name) + " is a secret, and " +
                    voice::shown_name(settings.scfg_file) + " lets others read it (mode " + mode +

@@ -31,7 +31,7 @@ void report_readable_secrets(const input_read &file, file_review &review)
     constexpr unsigned others_read = 0044;
     if (file.kind != input_kind::regular || (file.mode & others_read) == 0)
         return;
-    char mode[8];
+    char mode[16];
     std::snprintf(mode, sizeof(mode), "%04o", file.mode);
     for (const auto &[id, line] : review.last_line)
         if (scfg_item_is_secret(&ax_cfg_id[id]))
