@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "core/file/item_removal.h"
 
 #include "core/file/file_replace.h"

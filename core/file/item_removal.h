@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Taking items' lines out of the configuration file, so that the next start-up
 // gives them their defaults (or the device tree's values).
 #pragma once

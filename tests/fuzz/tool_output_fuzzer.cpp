@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The tool's human output on arbitrary bytes: no control byte reaches the terminal.
 //
 // Input: the bytes of a configuration file.  Its lint reports are shown as check

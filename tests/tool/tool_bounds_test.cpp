@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Input has bounds, and what is no regular file is read only where a command only
 // reads, to its end and within the bound: a pipe on standard input, "<(...)"; a
 // FIFO, a device node or a file beyond the bound never blocks or fills memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The exit statuses, one meaning each: 0 all as asked, 1 the input was wrong, 2 a
 // usage error, 3 stored but not saved; --strict makes every line start-up refuses
 // an error for every command that uses the store.

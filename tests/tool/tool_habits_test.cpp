@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The habits of fw_setenv, uci, fdtget and sysctl: -f FILE, options after the
 // command, KEY=VALUE, unset, a batch of settings, diff of two files, check of
 // several files, globs in get.

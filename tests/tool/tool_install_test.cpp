@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // What cmake --install puts beside the tool: the manual page vuzarad(1), which
 // lists every command the tool has, and bash completion of commands and names.
 #include <gtest/gtest.h>

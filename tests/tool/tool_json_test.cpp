@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // --json parsed back by Python's json: every item type in its own form, text as its
 // UTF-8, a text that is not UTF-8 with its bytes beside it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Secrets (PASSWD, OMCI_PSK): named in every report and warning, never shown; read
 // from standard input with "-"; a file that others can read is said to be one.
 #include <gtest/gtest.h>

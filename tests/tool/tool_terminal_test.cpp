@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Human output never carries a raw control byte: values, keys and file names show
 // them escaped (\x1b, a line feed as \n), one value is one line; -v's kernel log
 // and read's hexadecimal keep their bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // set and unset: items written by value text, and items taken out of the file.
 #include <cstdio>
 #include <memory>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-only
 # bash completion for vuzarad: commands, the tool's options, module parameters and
 # item names (asked of the tool itself: vuzarad list).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // What the tool reads of a file it is handed: never more than a stated bound,
 // never by blocking on something that is no file, and the system's reason when it
 // cannot.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "tool/input/scfg_input.h"
 
 #include <sys/mman.h>

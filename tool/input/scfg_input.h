@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The configuration file as the tool hands it to start-up: a regular file as it
 // is; a pipe (standard input, "<(...)") read to its end, for commands that only
 // read, into a private copy that start-up and the lint then read; anything else,

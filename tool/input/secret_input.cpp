@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "tool/input/secret_input.h"
 
 #include <termios.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // A secret's value from standard input, so that it never stands on the command
 // line, where every user of the machine sees it in the process list.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "tool/lint/line_checks.h"
 
 #include <cstdio>

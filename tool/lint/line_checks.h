@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Checks of a configuration line that the grammar passes without a word, and of
 // bytes that no configuration text needs.
 #pragma once

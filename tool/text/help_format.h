@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The help as CLI11 lays it out, wrapped to fit an 80-column terminal.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Text that is safe to show on a terminal: what an item, a file or its name holds
 // may be anything, and a raw escape byte would reach the terminal as a command.
 #pragma once
