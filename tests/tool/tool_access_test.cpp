@@ -283,7 +283,7 @@ TEST_F(ToolAccess, LoadPrintsWhatStartupApplied)
     // Start-up stopped at line 5: not what was asked.
     EXPECT_EQ(r.status, 1);
     const tool_result missing = run({"scfg_file=none.txt", "load"});
-    EXPECT_EQ(missing.out, "none.txt: not loaded; no device tree\n");
+    EXPECT_EQ(missing.out, "none.txt: not loaded (No such file or directory); no device tree\n");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(on_board({"-v", "load"}).out,
               "board.txt: 2 lines applied, 2 refused, 2 skipped; no device tree\n");

@@ -10,6 +10,7 @@
 #include "tool/text/item_values.h"
 #include "tool/text/item_words.h"
 #include "tool/text/json.h"
+#include "tool/lint/config_file.h"
 #include "tool/lint/lint.h"
 #include "core/registry/catalogue.h"
 #include "core/registry/value_copy.h"
@@ -43,7 +44,7 @@ int run_load()
                 std::to_string(file->refused) + " refused, " + std::to_string(file->skipped) +
                 " skipped";
     else
-        line += "not loaded";
+        line += "not loaded (" + terminal_safe(why_not_loadable(settings.scfg_read_path)) + ")";
     if (settings.dtb.empty())
         line += "; no device tree";
     else {
