@@ -42,16 +42,16 @@ struct tool_result {
     }
 };
 
-// `vuzarad args...` run with `dir` as its working folder; its standard output goes
-// to `stdout_to` instead when that is given (and is then not captured).
-inline tool_result run_tool(const std::string &dir, const std::vector<std::string> &args,
-                            const std::string &stdout_to = "")
+// The program `words[0]` with its arguments, run with `dir` as its working folder
+// and standard input from `stdin_from` (/dev/null when empty); its standard output
+// goes to `stdout_to` instead when that is given (and is then not captured).
+inline tool_result run_program(const std::string &dir, std::vector<std::string> words,
+                               const std::string &stdout_to = "",
+                               const std::string &stdin_from = "")
 {
     temp_dir capture;
     const std::string out_path = stdout_to.empty() ? capture.file("stdout") : stdout_to;
     const std::string err_path = capture.file("stderr");
-    std::vector<std::string> words{VUZARAD_TOOL};
-    words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (std::string &word : words)
         argv.push_back(word.data());
@@ -61,9 +61,9 @@ inline tool_result run_tool(const std::string &dir, const std::vector<std::strin
     if (child == 0) {
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int none = open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || none < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-            dup2(none, 0) < 0 || chdir(dir.c_str()) != 0)
+        const int in = open(stdin_from.empty() ? "/dev/null" : stdin_from.c_str(), O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            dup2(in, 0) < 0 || chdir(dir.c_str()) != 0)
             _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
@@ -76,6 +76,28 @@ inline tool_result run_tool(const std::string &dir, const std::vector<std::strin
         result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
+}
+
+// `vuzarad args...` run with `dir` as its working folder, as run_program runs it.
+inline tool_result run_tool(const std::string &dir, const std::vector<std::string> &args,
+                            const std::string &stdout_to = "", const std::string &stdin_from = "")
+{
+    std::vector<std::string> words{VUZARAD_TOOL};
+    words.insert(words.end(), args.begin(), args.end());
+    return run_program(dir, std::move(words), stdout_to, stdin_from);
+}
+
+// `vuzarad args...` with `input` coming through a pipe on its standard input, as
+// from "cat FILE | vuzarad ...".
+inline tool_result run_tool_piped(const std::string &dir, const std::vector<std::string> &args,
+                                  const std::string &input)
+{
+    temp_dir feed;
+    write_file(feed.file("input"), input);
+    std::vector<std::string> words{"/bin/sh", "-c", "cat \"$0\" | exec \"$@\"",
+                                   feed.file("input"), VUZARAD_TOOL};
+    words.insert(words.end(), args.begin(), args.end());
+    return run_program(dir, std::move(words));
 }
 
 // `vuzarad args...` with its standard output on a terminal (a pseudo-terminal that
@@ -118,6 +140,12 @@ inline std::string run_tool_on_terminal(const std::string &dir, const std::vecto
 class tool_test : public ::testing::Test {
 protected:
     tool_result run(const std::vector<std::string> &args) { return run_tool(dir_.path(), args); }
+    // The same with `input` as its standard input (a file).
+    tool_result run_with_input(const std::vector<std::string> &args, const std::string &input)
+    {
+        put("stdin.txt", input);
+        return run_tool(dir_.path(), args, "", path("stdin.txt"));
+    }
     std::string path(const std::string &name) const { return dir_.file(name); }
     void put(const std::string &name, const std::string &bytes) const
     {

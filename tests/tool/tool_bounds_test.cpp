@@ -20,41 +20,9 @@ using test_support::tool_result;
 
 class ToolBounds : public test_support::tool_test {
 protected:
-    // The tool with `input` on its standard input through a pipe.
     tool_result run_piped(const std::vector<std::string> &args, const std::string &input)
     {
-        put("piped.in", input);
-        std::vector<std::string> words{"/bin/sh", "-c",
-                                       "cat piped.in | exec \"$0\" \"$@\"", VUZARAD_TOOL};
-        words.insert(words.end(), args.begin(), args.end());
-        return run_command(words);
-    }
-    tool_result run_command(std::vector<std::string> words)
-    {
-        test_support::temp_dir capture;
-        const std::string out = capture.file("out"), err = capture.file("err");
-        std::string line;
-        for (const std::string &w : words)
-            line += "'" + w + "' ";
-        std::vector<char *> argv;
-        for (std::string &w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr) ||
-                chdir(dir_.path().c_str()) != 0)
-                _exit(127);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        tool_result r;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = test_support::read_file(out);
-        r.err = test_support::read_file(err);
-        return r;
+        return test_support::run_tool_piped(dir_.path(), args, input);
     }
 };
 
@@ -79,7 +47,8 @@ TEST_F(ToolBounds, CommandsThatOnlyReadTakeAPipeToItsEnd)
     }
     put("board.txt", board);
     const tool_result substituted =
-        run_command({"/bin/bash", "-c", "exec \"$0\" check <(cat board.txt)", VUZARAD_TOOL});
+        test_support::run_program(dir_.path(), {"/bin/bash", "-c",
+                                                "exec \"$0\" check <(cat board.txt)", VUZARAD_TOOL});
     EXPECT_EQ(substituted.status, 1) << substituted.err;
     EXPECT_NE(substituted.out.find(":2: no such item \"CFG_ID_NOPE\""), std::string::npos)
         << substituted.out;

@@ -18,37 +18,7 @@ namespace {
 using test_support::tool_result;
 using lines = std::vector<std::string>;
 
-class ToolHabits : public test_support::tool_test {
-protected:
-    tool_result run_with_input(const std::vector<std::string> &args, const std::string &input)
-    {
-        put("stdin.txt", input);
-        std::vector<std::string> words{"/bin/sh", "-c", "exec \"$0\" \"$@\" < stdin.txt",
-                                       VUZARAD_TOOL};
-        words.insert(words.end(), args.begin(), args.end());
-        test_support::temp_dir capture;
-        const std::string out = capture.file("out"), err = capture.file("err");
-        std::vector<char *> argv;
-        for (std::string &w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr) ||
-                chdir(dir_.path().c_str()) != 0)
-                _exit(127);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        tool_result r;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = test_support::read_file(out);
-        r.err = test_support::read_file(err);
-        return r;
-    }
-};
+class ToolHabits : public test_support::tool_test {};
 
 const std::string a_board = "CHAR CFG_ID_DATAPATH_MODE = 3;\n";
 const std::string b_board = "CHAR CFG_ID_DATAPATH_MODE = 4;\n";

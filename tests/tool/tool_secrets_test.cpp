@@ -28,35 +28,6 @@ protected:
         struct stat info {};
         return stat(path(name).c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
     }
-    // The tool with `input` on standard input.
-    tool_result run_with_input(const std::vector<std::string> &args, const std::string &input)
-    {
-        put("stdin.txt", input);
-        std::vector<std::string> words{"/bin/sh", "-c", "exec \"$0\" \"$@\" < stdin.txt",
-                                       VUZARAD_TOOL};
-        words.insert(words.end(), args.begin(), args.end());
-        test_support::temp_dir capture;
-        const std::string out = capture.file("out"), err = capture.file("err");
-        std::vector<char *> argv;
-        for (std::string &w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr) ||
-                chdir(dir_.path().c_str()) != 0)
-                _exit(127);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        tool_result r;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = test_support::read_file(out);
-        r.err = test_support::read_file(err);
-        return r;
-    }
 };
 
 // The secret's bytes in any report would be these digits or their hexadecimal.

@@ -6,44 +6,9 @@
 
 #include "core/codec/codec.h"
 #include "tool/text/hex.h"
+#include "tool/text/terminal_text.h"
 
 namespace {
-
-// The length of the valid UTF-8 sequence at `at`, or 0; its code point in *point.
-size_t utf8_at(std::string_view text, size_t at, uint32_t *point)
-{
-    const auto lead = static_cast<uint8_t>(text[at]);
-    if (lead < 0x80) {
-        *point = lead;
-        return 1;
-    }
-    size_t length;
-    uint32_t least;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        least = 0x80;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        least = 0x800;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        least = 0x10000;
-    } else
-        return 0;
-    if (at + length > text.size())
-        return 0;
-    uint32_t value = lead & (0x7f >> length);
-    for (size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<uint8_t>(text[at + i]);
-        if ((next & 0xc0) != 0x80)
-            return 0;
-        value = value << 6 | (next & 0x3f);
-    }
-    if (value < least || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-        return 0;
-    *point = value;
-    return length;
-}
 
 void escape_point(std::string &out, uint32_t point)
 {
@@ -69,7 +34,7 @@ bool is_utf8(std::string_view text)
 {
     uint32_t point = 0;
     for (size_t i = 0; i < text.size();) {
-        const size_t length = utf8_at(text, i, &point);
+        const size_t length = utf8_sequence(text, i, &point);
         if (length == 0)
             return false;
         i += length;
@@ -82,7 +47,7 @@ std::string json_string(std::string_view text)
     std::string out = "\"";
     for (size_t i = 0; i < text.size();) {
         uint32_t point = 0;
-        const size_t length = utf8_at(text, i, &point);
+        const size_t length = utf8_sequence(text, i, &point);
         if (length == 0) {
             out += "\\ufffd";
             ++i;

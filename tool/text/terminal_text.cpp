@@ -5,10 +5,23 @@
 
 namespace {
 
-// The length of the valid UTF-8 sequence that starts at `at`, or 0.
-size_t utf8_length(std::string_view text, size_t at)
+void escape(std::string &out, uint8_t byte)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    out += "\\x";
+    out += digits[byte >> 4];
+    out += digits[byte & 0xf];
+}
+
+} // namespace
+
+size_t utf8_sequence(std::string_view text, size_t at, uint32_t *point)
 {
     const auto lead = static_cast<uint8_t>(text[at]);
+    if (lead < 0x80) {
+        *point = lead;
+        return 1;
+    }
     size_t length;
     uint32_t least;
     if (lead >= 0xc2 && lead <= 0xdf) {
@@ -24,27 +37,18 @@ size_t utf8_length(std::string_view text, size_t at)
         return 0;
     if (at + length > text.size())
         return 0;
-    uint32_t point = lead & (0x7f >> length);
+    uint32_t value = lead & (0x7f >> length);
     for (size_t i = 1; i < length; ++i) {
         const auto next = static_cast<uint8_t>(text[at + i]);
         if ((next & 0xc0) != 0x80)
             return 0;
-        point = point << 6 | (next & 0x3f);
+        value = value << 6 | (next & 0x3f);
     }
-    if (point < least || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff))
+    if (value < least || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
         return 0;
+    *point = value;
     return length;
 }
-
-void escape(std::string &out, uint8_t byte)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    out += "\\x";
-    out += digits[byte >> 4];
-    out += digits[byte & 0xf];
-}
-
-} // namespace
 
 std::string terminal_safe(std::string_view text)
 {
@@ -61,9 +65,9 @@ std::string terminal_safe(std::string_view text)
         } else if (byte < 0x80) {
             out += static_cast<char>(byte);
             ++i;
-        } else if (const size_t length = utf8_length(text, i); length > 0) {
+        } else if (uint32_t point = 0; const size_t length = utf8_sequence(text, i, &point)) {
             // U+0080 to U+009F are the C1 controls in UTF-8.
-            if (length == 2 && byte == 0xc2 && static_cast<uint8_t>(text[i + 1]) < 0xa0) {
+            if (point <= 0x9f) {
                 escape(out, byte);
                 escape(out, static_cast<uint8_t>(text[i + 1]));
             } else

@@ -3,6 +3,8 @@
 // may be anything, and a raw escape byte would reach the terminal as a command.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,10 @@
 // UTF-8 and other bytes from 0xa0 on stay as they are, so the text never makes
 // more than one line.
 std::string terminal_safe(std::string_view text);
+
+// The length of the valid UTF-8 sequence that starts at `at` (1 for ASCII), its
+// code point in *point; 0 when no valid sequence starts there.
+size_t utf8_sequence(std::string_view text, size_t at, uint32_t *point);
 
 // Whether terminal_safe leaves the text as it is.
 bool is_terminal_safe(std::string_view text);
