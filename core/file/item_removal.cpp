@@ -35,8 +35,12 @@ bool names_one_of(char *line, const cfg_item *const *items, uint32_t count)
 const char *remove_item_lines(const char *path, const cfg_item *const *items, uint32_t count)
 {
     const kernel_block resolved(ax_file_resolve(path));
-    if (!resolved)
-        return nullptr; // no file: no line names them
+    if (!resolved) {
+        // No file: no line names them.  A file that is there, yet not resolved, could
+        // be a link that a rename would replace.
+        const kernel_block there = load_file(path, nullptr);
+        return there ? not_removed(path, "cannot be rewritten") : nullptr;
+    }
     uint32_t size = 0;
     file_attributes attributes{};
     const kernel_block old = load_file(resolved.get(), &size, &attributes);
