@@ -89,12 +89,20 @@ std::string control_byte_finder::words() const
         return {};
     std::string which;
     for (unsigned byte = 0; byte <= 32; ++byte)
-        if (seen_[byte])
-            which += (which.empty() ? "" : " ") + hex_byte(byte == 32 ? 0x7f : byte);
+        if (seen_[byte]) {
+            // Appended piece by piece: GCC 12 at -O3 takes "literal + string" for an
+            // overlapping copy (-Wrestrict).
+            if (!which.empty())
+                which += ' ';
+            which += hex_byte(byte == 32 ? 0x7f : byte);
+        }
     std::string where;
-    for (const place &p : first_)
-        where += (where.empty() ? "" : ", ") + hex_byte(p.byte) + " at line " +
-                 std::to_string(p.line) + " column " + std::to_string(p.column);
+    for (const place &p : first_) {
+        if (!where.empty())
+            where += ", ";
+        where += hex_byte(p.byte);
+        where += " at line " + std::to_string(p.line) + " column " + std::to_string(p.column);
+    }
     return "holds " + std::to_string(count_) + " control byte" + (count_ == 1 ? "" : "s") +
            " that no configuration text needs (" + which + "): " + where +
            (count_ > first_.size() ? ", ..." : "") +
