@@ -13,7 +13,7 @@
 namespace host_faults {
 namespace {
 
-constexpr size_t kind_count = static_cast<size_t>(call::mutex_init) + 1;
+constexpr size_t kind_count = static_cast<size_t>(call::lock) + 1;
 
 size_t index_of(call c)
 {
@@ -32,7 +32,8 @@ bool needs_power(call c)
     case call::sync_dir:
     case call::unlink:
     case call::resolve:
-    case call::set_owner: return true;
+    case call::set_owner:
+    case call::lock: return true;
     default: return false;
     }
 }

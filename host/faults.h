@@ -27,6 +27,7 @@ enum class call {
     owner,      // ax_file_owner
     set_owner,  // ax_file_set_owner
     mutex_init, // ax_mutex_init
+    lock,       // ax_file_lock_folder
 };
 
 // The n-th call of kind `c` from now (1-based) fails; n = 0 arms nothing.  Several
@@ -44,7 +45,7 @@ void short_read(unsigned n);
 // total, the power goes.  The write that reaches or crosses the cut writes the bytes
 // up to it and gives -1 (with bytes = 0, the next write of at least one byte writes
 // nothing); from then on every open, write, sync, close, rename, sync_dir,
-// unlink, resolve and set_owner fails until reset().  A write of 0 bytes never reaches a cut.
+// unlink, resolve, set_owner and lock fails until reset().  A write of 0 bytes never reaches a cut.
 void power_cut_after(uint64_t bytes);
 
 // Runs `action` once, in the calling thread and with no fault lock held, just before

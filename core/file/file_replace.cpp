@@ -38,21 +38,24 @@ bool replace_file_content(const char *path, const file_piece *pieces, uint32_t p
                           const file_attributes &attributes)
 {
     const uint32_t path_length = strlen(path);
-    kernel_block temp_path(scfg_kmalloc(path_length + sizeof(scfg_temp_suffix)));
+    constexpr uint32_t suffix_length = sizeof(scfg_temp_suffix) - 1;
+    kernel_block temp_path(scfg_kmalloc(path_length + suffix_length + sizeof(scfg_temp_unique)));
     if (!temp_path)
         return false;
     memcpy(temp_path.get(), path, path_length);
-    memcpy(temp_path.get() + path_length, scfg_temp_suffix, sizeof(scfg_temp_suffix));
+    memcpy(temp_path.get() + path_length, scfg_temp_suffix, suffix_length);
+    memcpy(temp_path.get() + path_length + suffix_length, scfg_temp_unique,
+           sizeof(scfg_temp_unique));
 
-    removed_unless_committed temp(temp_path.get());
-    // Exclusive, after removing any leftover: the file written is always one this
-    // call created, never one planted or left under that name.  The handle is
-    // declared after `temp`, so a failure closes the file before removing it.
-    (void)ax_file_unlink(temp_path.get());
-    file_handle file(
-        ax_file_open(temp_path.get(), AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL, attributes.mode));
-    if (!file)
+    // A name of its own, made exclusively: the file written is always one this
+    // call created, and whatever sits at any other name (another writer's file, a
+    // planted link or folder) is neither touched nor in the way.
+    const int32_t handle = ax_file_create_temp(temp_path.get(), attributes.mode);
+    if (handle < 0)
         return false;
+    removed_unless_committed temp(temp_path.get());
+    // Declared after `temp`, so a failure closes the file before removing it.
+    file_handle file(handle);
     // Giving an owner needs a privilege that a tool run by a user lacks; the file
     // then stays the writer's, which can read it back.
     if (attributes.has_owner)

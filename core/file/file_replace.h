@@ -12,9 +12,13 @@ struct file_piece {
     uint32_t count;
 };
 
-// The temporary file's name: the path with this suffix.  It is never read as
-// configuration, and a leftover one is removed by the next replacement.
+// A temporary file's name: the path, this suffix, '-' and six characters that make
+// it the name of no other file, so that each writer has its own.  It is never read
+// as configuration.  A leftover one (of a writer that died, or "PATH.tmp" of the
+// releases that used one name for all) is removed by the next writer that holds the
+// folder's lock.
 inline constexpr const char scfg_temp_suffix[] = ".tmp";
+inline constexpr const char scfg_temp_unique[] = "-XXXXXX";
 
 // What the new file takes over from the one it replaces: its permission bits and,
 // where the process may give them, its owner and group.
@@ -26,7 +30,7 @@ struct file_attributes {
 };
 
 // Writes the pieces, in order, as the new content of `path`, giving the new file the
-// attributes.  `path` must name the file itself, not a symbolic link to it: the
+// attributes.  The caller holds the lock of the file's folder (ax_file_lock_folder).  `path` must name the file itself, not a symbolic link to it: the
 // rename replaces whatever the name holds.  True when the new content is in place;
 // false when the file still holds its old content (nothing of the attempt is left
 // behind, as far as the file system lets the layer remove it).

@@ -5,6 +5,7 @@
 #include "core/file/item_line.h"
 #include "core/file/line_grammar.h"
 #include "core/file/load_file.h"
+#include "core/file/writer_lock.h"
 #include "core/seam/file_handle.h"
 #include "core/seam/kernel_api.h"
 #include "core/seam/kernel_lib.h"
@@ -142,9 +143,21 @@ const char *write_scfg_file(const char *path, const cfg_item *item)
 
     // The file itself, every symbolic link followed: it is replaced, a link to it
     // stays.  Messages name the path as configured.  When no file is there, the
-    // load below fails as it would on the path itself.
-    const kernel_block resolved(ax_file_resolve(path));
+    // load below fails as it would on the path itself.  From here on no other
+    // writer reads or replaces the file until this one is done.
+    kernel_block resolved;
+    folder_lock lock;
+    const file_status locked = lock_target(path, &resolved, &lock);
+    if (locked == -scfg_errno::again)
+        return kept_in_memory(path, item, "stayed locked by another writer for 5 s");
+    // No folder, no file: what a write without the folder always said.
+    if (locked == -scfg_errno::noent || locked == -scfg_errno::notdir)
+        return kept_in_memory(path, item, "cannot be read");
+    if (locked < 0)
+        return kept_in_memory(path, item, "cannot be locked");
     const char *const file = resolved ? resolved.get() : path;
+    // Only now, with the lock held, is no other writer's temporary file there.
+    (void)ax_file_remove_leftovers(file, scfg_temp_suffix);
 
     // One load of the file, which gives its mode, owner and group too.  The scan
     // parses a copy of each line, so the bytes kept around the new line come from

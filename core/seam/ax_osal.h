@@ -53,6 +53,25 @@ char *ax_file_resolve(const char *path);
 int32_t ax_file_create(const char *path, uint32_t mode);
 int32_t ax_file_owner(int32_t handle, uint32_t *owner, uint32_t *group);
 int32_t ax_file_set_owner(int32_t handle, uint32_t owner, uint32_t group);
+// Sharing the file between writers (the store, every tool process): each write
+// reads, replaces and renames under the exclusive lock of the folder that holds the
+// file.  ax_file_lock_folder: takes it for the folder of `path`, waiting at most
+// `wait_ms` milliseconds; a handle for ax_file_unlock, or a negative error number
+// (-EWOULDBLOCK when other writers held it all that time).  The system drops the
+// lock of a process that dies.  ax_file_unlock: releases it and closes the handle.
+int32_t ax_file_lock_folder(const char *path, uint32_t wait_ms);
+void ax_file_unlock(int32_t handle);
+// ax_file_create_temp: creates, exclusively and with exactly `mode`, a file whose
+// name is `name_template` with its last six characters ("XXXXXX") replaced so that
+// no other file has it, and writes that name into `name_template`; a handle open
+// for writing, or a negative error number.  Nothing at another name is touched, so
+// whatever sits there cannot stop it.
+int32_t ax_file_create_temp(char *name_template, uint32_t mode);
+// ax_file_remove_leftovers: removes every regular file in the folder of `path` whose
+// name begins with the file's name and `suffix` (never a link, a folder or anything
+// else); the count removed, or a negative error number.  Only a writer that holds
+// the folder's lock calls it, so no live writer's file is removed.
+int32_t ax_file_remove_leftovers(const char *path, const char *suffix);
 void *ax_malloc(uint32_t size);
 void ax_free(void *block);
 

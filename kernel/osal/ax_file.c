@@ -53,7 +53,7 @@ static int ax_open_flags(uint32_t flags)
  * file this open created gets the missing bits back as chmod would give them.
  * Should that fail, the file keeps the narrower mode.
  */
-static void ax_set_created_mode(struct file *file, umode_t mode)
+void ax_set_created_mode(struct file *file, umode_t mode)
 {
 	struct inode *inode = file_inode(file);
 	struct iattr attr = {};

@@ -21,6 +21,11 @@ int32_t ax_file_handle_add(struct file *file);
 struct ax_file_slot *ax_file_handle_get(int32_t handle);
 /* Frees the slot and gives its file, or NULL for a handle that is not open. */
 struct file *ax_file_handle_remove(int32_t handle);
+/*
+ * Gives a file this open created exactly `mode`, which the opener's umask
+ * narrowed.
+ */
+void ax_set_created_mode(struct file *file, umode_t mode);
 /* Closes every file still open, naming each: the layer is being unloaded. */
 void ax_file_handles_close_all(void);
 

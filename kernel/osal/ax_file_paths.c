@@ -5,6 +5,7 @@
  * directory, remove a file.  The last three take the directory of a path and the
  * name within it, as the system calls do.
  */
+#include "ax_file_paths.h"
 #include "kernel_compat.h"
 #include "core/seam/ax_osal.h"
 
@@ -19,14 +20,7 @@
 #include <linux/slab.h>
 #include <linux/string.h>
 
-/* A path split into its directory and its last name, in one copy of the path. */
-struct ax_split_path {
-	char *copy;
-	const char *dir;
-	const char *name;
-};
-
-static int ax_split(const char *path, struct ax_split_path *split)
+int ax_split(const char *path, struct ax_split_path *split)
 {
 	char *slash;
 
@@ -180,40 +174,47 @@ int32_t ax_file_sync_dir(const char *path)
 }
 EXPORT_SYMBOL(ax_file_sync_dir);
 
+int ax_unlink_in(const struct path *parent, const char *name, bool regular_only)
+{
+	struct inode *dir = d_inode(parent->dentry);
+	struct dentry *dentry;
+	int err;
+
+	err = mnt_want_write(parent->mnt);
+	if (err)
+		return err;
+	inode_lock_nested(dir, I_MUTEX_PARENT);
+	dentry = lookup_one_len(name, parent->dentry, strlen(name));
+	err = PTR_ERR(dentry);
+	if (IS_ERR(dentry))
+		goto out_unlock;
+	if (d_is_negative(dentry))
+		err = -ENOENT;
+	else if (regular_only && !d_is_reg(dentry))
+		err = -EPERM;
+	else
+		err = ax_vfs_unlink(parent->mnt, dir, dentry);
+	dput(dentry);
+out_unlock:
+	inode_unlock(dir);
+	mnt_drop_write(parent->mnt);
+	return err;
+}
+
 static int ax_unlink(const char *path)
 {
 	struct ax_split_path split;
 	struct path parent;
-	struct dentry *dentry;
-	struct inode *dir;
 	int err;
 
 	err = ax_split(path, &split);
 	if (err)
 		return err;
 	err = kern_path(split.dir, LOOKUP_FOLLOW | LOOKUP_DIRECTORY, &parent);
-	if (err)
-		goto out_free;
-	err = mnt_want_write(parent.mnt);
-	if (err)
-		goto out_put;
-	dir = d_inode(parent.dentry);
-	inode_lock_nested(dir, I_MUTEX_PARENT);
-	dentry = lookup_one_len(split.name, parent.dentry, strlen(split.name));
-	err = PTR_ERR(dentry);
-	if (IS_ERR(dentry))
-		goto out_unlock;
-	if (d_is_negative(dentry))
-		err = -ENOENT;
-	else
-		err = ax_vfs_unlink(parent.mnt, dir, dentry);
-	dput(dentry);
-out_unlock:
-	inode_unlock(dir);
-	mnt_drop_write(parent.mnt);
-out_put:
-	path_put(&parent);
-out_free:
+	if (!err) {
+		err = ax_unlink_in(&parent, split.name, false);
+		path_put(&parent);
+	}
 	kfree(split.copy);
 	return err;
 }

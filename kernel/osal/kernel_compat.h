@@ -62,6 +62,44 @@ static inline void ax_renamedata_set_mounts(struct renamedata *rd,
 #endif
 }
 
+/* The file-lock definitions left <linux/fs.h> for a header of their own in 6.3. */
+#if LINUX_VERSION_CODE >= KERNEL_VERSION(6, 3, 0)
+#include <linux/filelock.h>
+#endif
+#include <linux/sched.h>
+
+/*
+ * A whole-file lock request as flock(2) makes one, owned by the open file: the
+ * fields moved into struct file_lock_core in 6.9.
+ */
+static inline void ax_flock_request(struct file_lock *fl, struct file *file, int type)
+{
+	locks_init_lock(fl);
+#if LINUX_VERSION_CODE >= KERNEL_VERSION(6, 9, 0)
+	fl->c.flc_flags = FL_FLOCK;
+	fl->c.flc_type = type;
+	fl->c.flc_file = file;
+	fl->c.flc_owner = file;
+	fl->c.flc_pid = current->tgid;
+#else
+	fl->fl_flags = FL_FLOCK;
+	fl->fl_type = type;
+	fl->fl_file = file;
+	fl->fl_owner = file;
+	fl->fl_pid = current->tgid;
+#endif
+	fl->fl_end = OFFSET_MAX;
+}
+
+/* A folder walk's callback gives bool (go on: true) since 6.1, an int (0) before. */
+#if LINUX_VERSION_CODE >= KERNEL_VERSION(6, 1, 0)
+#define AX_FILLDIR_RESULT bool
+#define AX_FILLDIR_GO_ON true
+#else
+#define AX_FILLDIR_RESULT int
+#define AX_FILLDIR_GO_ON 0
+#endif
+
 /* The kernel's own stdarg.h came with 5.15; before, <linux/kernel.h> had the compiler's. */
 #if LINUX_VERSION_CODE >= KERNEL_VERSION(5, 15, 0)
 #include <linux/stdarg.h>

@@ -78,21 +78,26 @@ const std::vector<fault_case> fault_cases = {
      {"<3>ax-scfg: value of CFG_ID_HW_VERSION not applied: out of memory"}, {}, true},
     {call::allocation, 4, "write: the line buffer", lost::nothing, {},
      {kept("cannot be rewritten: out of memory")}, false},
-    {call::resolve, 1, "write: following the path to the file", lost::nothing, {},
+    // Without the first resolution the lock is taken for the folder of the path as
+    // given, which is the file's folder here: the write goes on.
+    {call::resolve, 1, "write: following the path to the file", lost::nothing, {}, {}, true},
+    {call::allocation, 5, "write: the file's resolved path", lost::nothing, {}, {}, true},
+    {call::lock, 1, "write: locking the folder against other writers", lost::nothing, {},
+     {kept("cannot be locked")}, false},
+    {call::resolve, 2, "write: following the path again under the lock", lost::nothing, {},
      {not_rewritten}, false},
-    {call::allocation, 5, "write: the file's resolved path", lost::nothing, {}, {not_rewritten},
-     false},
+    {call::allocation, 6, "write: the file's resolved path under the lock", lost::nothing, {},
+     {not_rewritten}, false},
     {call::open, 2, "write: opening the file", lost::nothing, {},
      {"<6>Open file failed", not_read}, false},
-    {call::allocation, 6, "write: the file's text", lost::nothing, {},
+    {call::allocation, 7, "write: the file's text", lost::nothing, {},
      {"<3>Memory allocation failed", not_read}, false},
     {call::owner, 1, "write: the file's owner and group", lost::nothing, {}, {}, true},
     {call::read, 2, "write: reading the file", lost::nothing, {},
      {"<7>read size isn't expected", not_read}, false},
     {call::close, 2, "write: closing the file after reading it", lost::nothing, {}, {}, true},
-    {call::allocation, 7, "write: the temporary file's name", lost::nothing, {}, {not_rewritten},
+    {call::allocation, 8, "write: the temporary file's name", lost::nothing, {}, {not_rewritten},
      false},
-    {call::unlink, 1, "write: removing a leftover temporary file", lost::nothing, {}, {}, true},
     {call::open, 3, "write: creating the temporary file", lost::nothing, {}, {not_rewritten}, false},
     {call::set_owner, 1, "write: giving it the file's owner", lost::nothing, {}, {}, true},
     {call::write, 1, "write: the lines before the item's", lost::nothing, {}, {not_rewritten}, false},
@@ -105,10 +110,10 @@ const std::vector<fault_case> fault_cases = {
 };
 // clang-format on
 
-constexpr std::array<call, 13> all_kinds = {
-    call::allocation, call::open,      call::read,      call::write,  call::sync,
-    call::close,      call::rename,    call::sync_dir,  call::unlink, call::resolve,
-    call::owner,      call::set_owner, call::mutex_init};
+constexpr std::array<call, 14> all_kinds = {
+    call::allocation, call::open,      call::read,       call::write,  call::sync,
+    call::close,      call::rename,    call::sync_dir,   call::unlink, call::resolve,
+    call::owner,      call::set_owner, call::mutex_init, call::lock};
 
 const char *name_of(call kind)
 {
@@ -126,6 +131,7 @@ const char *name_of(call kind)
     case call::owner: return "owner";
     case call::set_owner: return "set_owner";
     case call::mutex_init: return "mutex_init";
+    case call::lock: return "lock";
     }
     return "?";
 }
@@ -195,7 +201,8 @@ protected:
             r.calls[kind] = host_faults::calls(kind);
         host_faults::reset();
         r.file = test_support::read_file(path_);
-        r.temp_left = std::filesystem::exists(path_ + ".tmp");
+        for (const auto &entry : std::filesystem::directory_iterator(dir_.path()))
+            r.temp_left |= entry.path().filename().string().rfind("scfg.txt.tmp", 0) == 0;
         return r;
     }
 

@@ -153,9 +153,9 @@ TEST_F(RewriteFile, LinesLongerThanTheLineBufferAreScannedAndKept)
     EXPECT_TRUE(log_lines().empty());
 
     start(content);
-    // The line buffer, the file's resolved path, its text, then the first long
-    // line's block.
-    host_faults::fail_nth(host_faults::call::allocation, 4);
+    // The line buffer, the file's resolved path before and after the lock, its
+    // text, then the first long line's block.
+    host_faults::fail_nth(host_faults::call::allocation, 5);
     ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
     EXPECT_EQ(file(), content);
     EXPECT_EQ(log_lines(), (lines{"<4>ax-scfg: " + path_ +

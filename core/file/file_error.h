@@ -1,0 +1,25 @@
+// Why a file call failed: the kernel's negative error number, which the OS layer's
+// calls give on the board and on the host alike (the boards' and the host's
+// architectures share the kernel's generic numbering), with its name and text for
+// the messages, since the kernel has no strerror.
+#pragma once
+
+#include <cstdint>
+
+// The error numbers the file layer meets and names, as the kernel numbers them.
+namespace scfg_errno {
+inline constexpr int32_t perm = 1, noent = 2, intr = 4, io = 5, nxio = 6, badf = 9,
+                         again = 11, nomem = 12, acces = 13, busy = 16, exist = 17, xdev = 18,
+                         notdir = 20, isdir = 21, inval = 22, nfile = 23, mfile = 24,
+                         txtbsy = 26, fbig = 27, nospc = 28, rofs = 30, mlink = 31,
+                         nametoolong = 36, nolck = 37, notempty = 39, loop = 40, overflow = 75,
+                         dquot = 122, stale = 116, timedout = 110;
+} // namespace scfg_errno
+
+// A call's outcome: 0 for success, or a negative error number.
+using file_status = int32_t;
+
+// The text of an error number, as strerror gives it (e.g. "Read-only file system"),
+// for -error as for error; "error N" for one the table does not hold, written into
+// `spare` (at least 20 bytes).
+[[nodiscard]] const char *file_error_text(file_status status, char *spare);
