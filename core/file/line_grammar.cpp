@@ -57,15 +57,20 @@ bool normalise_value(char *value, bool string_statement)
     return state == value_state::normal;
 }
 
-int format_error(const char *message)
+// The grammar's warning, or, for a caller that decides itself whether to print
+// it, the warning's text in *why.
+int format_error(const char *message, const char **why)
 {
-    scfg_log(SCFG_LOG_WARNING, "%s\n", message);
+    if (why)
+        *why = message;
+    else
+        scfg_log(SCFG_LOG_WARNING, "%s\n", message);
     return cfg_line_error;
 }
 
 } // namespace
 
-int split_cfg_line(char *line, cfg_pair *pair)
+int split_cfg_line(char *line, cfg_pair *pair, const char **why)
 {
     if (char *comment = strpbrk(line, "[#"))
         *comment = '\0';
@@ -76,21 +81,21 @@ int split_cfg_line(char *line, cfg_pair *pair)
 
     char *end = strchr(statement, ';');
     if (!end)
-        return format_error("format error");
+        return format_error("format error", why);
     *end = '\0';
 
     const parse_pair *type = match_keyword(statement);
     if (!type)
-        return format_error("Unknown cfg type");
+        return format_error("Unknown cfg type", why);
 
     char *rest = skip_spaces(statement + strlen(type->keyword));
     char *name = strsep(&rest, "=");
     if (!rest)
-        return format_error("format error");
+        return format_error("format error", why);
 
     char *value = rest;
     if (!normalise_value(value, type->parser == parse_string))
-        return format_error("format error");
+        return format_error("format error", why);
 
     pair->name = name;
     pair->value = value;

@@ -26,7 +26,9 @@ enum : int {
 // parse_cfg_line without its last step: the pair's name with the white space before
 // it skipped but the white space after it kept, for a caller that only compares the
 // name (the rewrite's scan for the item's line, which then trims no name).
-[[nodiscard]] int split_cfg_line(char *line, cfg_pair *pair);
+// With `why` given, a refused line's warning is not printed but its text stored
+// there, for a caller that prints it only when the line matters.
+[[nodiscard]] int split_cfg_line(char *line, cfg_pair *pair, const char **why = nullptr);
 
 // One line of a configuration text: its first byte and its length, without the
 // line feed or NUL that ends it.

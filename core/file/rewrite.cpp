@@ -29,6 +29,13 @@ bool names_item(const char *name, const cfg_item *item)
     return *skip_spaces(name + scfg_id_prefix_length + strlen(item->name)) == '\0';
 }
 
+// Whether the file's first line break is a CR LF.
+bool ends_lines_in_crlf(const char *content, uint32_t size)
+{
+    const char *const feed = static_cast<const char *>(memchr(content, '\n', size));
+    return feed && feed > content && feed[-1] == '\r';
+}
+
 const char *kept_in_memory(const char *path, const cfg_item *item, const char *why)
 {
     scfg_log(SCFG_LOG_WARNING, "ax-scfg: %s %s; CFG_ID_%s is kept in memory only\n", path, why,
@@ -92,36 +99,51 @@ private:
     uint32_t long_size_ = 0;
 };
 
-// Where the item's line is among the file's lines.
+// Where the item's line is among the file's lines: the last one that names it before
+// the line that stops start-up (if any), which start-up therefore applies last.
 struct item_line_place {
     item_line_scan scan = item_line_scan::not_found;
     cfg_line_span line{};
+    uint32_t line_number = 0; // as an editor counts: line feeds before it, plus one
+    uint32_t naming = 0;      // lines that name the item up to there
 };
 
-// The first line that names the item, parsing a copy of each line in turn.
+// Parses a copy of each line in turn, up to the end or the first line the grammar
+// refuses, where start-up stops too.
 item_line_place find_item_line(const char *content, uint32_t size, const cfg_item *item,
                                line_copy &copy)
 {
     item_line_place place;
     cfg_line_spans lines(content, size);
-    while (lines.next(&place.line)) {
-        char *line = copy.of(place.line);
+    cfg_line_span span;
+    uint32_t line_number = 1;
+    while (lines.next(&span)) {
+        char *line = copy.of(span);
         if (!line) {
             place.scan = item_line_scan::no_memory;
             return place;
         }
         cfg_pair pair;
-        const int result = split_cfg_line(line, &pair);
+        const char *why = nullptr;
+        const int result = split_cfg_line(line, &pair, &why);
+        // The line that stops start-up: the grammar's warning only when it stops the
+        // write too, no line before it being the item's.
         if (result == cfg_line_error) {
-            place.scan = item_line_scan::refused;
+            if (place.naming == 0) {
+                scfg_log(SCFG_LOG_WARNING, "%s\n", why);
+                place.scan = item_line_scan::refused;
+            }
             return place;
         }
         if (result == cfg_line_pair && names_item(pair.name, item)) {
             place.scan = item_line_scan::found;
-            return place;
+            place.line = span;
+            place.line_number = line_number;
+            ++place.naming;
         }
+        const uint32_t end = static_cast<uint32_t>(span.start - content) + span.length;
+        line_number += end < size && content[end] == '\n';
     }
-    place.scan = item_line_scan::not_found;
     return place;
 }
 
@@ -181,12 +203,12 @@ const char *write_scfg_file(const char *path, const cfg_item *item)
     if (place.scan == item_line_scan::no_memory)
         return kept_in_memory(path, item, "cannot be rewritten: out of memory");
 
-    file_piece pieces[3];
+    file_piece pieces[4];
     uint32_t count = 0;
     if (place.scan == item_line_scan::found) {
         // The new line takes the place of the old one's text up to its first ';',
         // where the grammar ended the statement it accepted; the rest of that line,
-        // its break and every later line stay byte for byte.
+        // its break and every other line stay byte for byte.
         const uint32_t offset = static_cast<uint32_t>(place.line.start - content);
         const char *const semicolon =
             static_cast<const char *>(memchr(place.line.start, ';', place.line.length));
@@ -196,14 +218,22 @@ const char *write_scfg_file(const char *path, const cfg_item *item)
         pieces[count++] = {content, offset};
         pieces[count++] = {line, line_length - 1};
         pieces[count++] = {content + after, size - after};
+        if (place.naming > 1)
+            scfg_log(SCFG_LOG_WARNING,
+                     "ax-scfg: %s sets CFG_ID_%s on %u lines; the write replaced line %u, "
+                     "which start-up applies last\n",
+                     path, item->name, place.naming, place.line_number);
     } else {
-        static constexpr char separator = '\0';
+        // A file whose lines end in CR LF gets the new line so ended too, and a
+        // last line without its break gets one first.
+        const bool crlf = ends_lines_in_crlf(content, size);
+        static constexpr char crlf_break[] = "\r\n";
+        const file_piece line_break{crlf ? crlf_break : crlf_break + 1, crlf ? 2u : 1u};
         pieces[count++] = {content, size};
-        // Loading ends a line at a NUL as at a line feed: this keeps the new line
-        // apart from a last line without a line feed.
         if (size > 0 && content[size - 1] != '\n' && content[size - 1] != '\0')
-            pieces[count++] = {&separator, 1};
-        pieces[count++] = {line, line_length};
+            pieces[count++] = line_break;
+        pieces[count++] = {line, line_length - 1};
+        pieces[count++] = line_break;
     }
     if (!replace_file_content(file, pieces, count, attributes))
         return kept_in_memory(path, item, "cannot be rewritten");

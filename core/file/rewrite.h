@@ -6,15 +6,18 @@
 
 #include "core/registry/cfg_item.h"
 
-// The item's line: the first line that the grammar accepts and whose name is
-// "CFG_ID_" and exactly the item's name.  The scan for it may find it, walk the
-// whole file without it, stop at a line the grammar refuses, or lack the memory
-// to copy a long line.
+// The item's line: of the lines that the grammar accepts and whose name is
+// "CFG_ID_" and exactly the item's name, the last one before the first line the
+// grammar refuses (where start-up stops), so the one start-up applies last.  The
+// scan for it may find it, walk the whole file without it, stop at a refused line
+// before any, or lack the memory to copy a long line.
 enum class item_line_scan { found, not_found, refused, no_memory };
 
 // Persists the item's current value in the file at `path`: its line replaced in
-// place, or appended when no line is the item's, or a new file holding the line
-// alone when there is no file.  A symbolic link is followed: the file it names is
+// place (a warning names the other lines that set it too), or appended when no
+// line is the item's (after a line break, CR LF in a file whose lines end so, when
+// the last line has none), or a new file holding the line alone when there is no
+// file.  A symbolic link is followed: the file it names is
 // replaced (or created, when the link dangles) and the link stays.  The file is
 // replaced whole and durably, and it is left as it was when it exists but cannot be
 // read whole, holds a line that the grammar refuses before the item's line

@@ -26,7 +26,7 @@ TEST_F(FuzzFindings, AShortNameAtTheEndOfTheFile)
         const std::string old = "INT CFG_ID_BATTERY_BACKUP = 0x2;\n" + last;
         start(old);
         ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
-        EXPECT_EQ(file(), old + "\0"s + datapath_line + "\n");
+        EXPECT_EQ(file(), old + "\n" + datapath_line + "\n");
         start_again();
         EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
     }

@@ -55,8 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         rewrite_case{"", L}, rewrite_case{"\n", "\n" + L},
         rewrite_case{battery + "\n", battery + "\n" + L},
-        rewrite_case{battery, battery + "\0"s + L}, rewrite_case{"   ", "   \0"s + L},
-        rewrite_case{"# comment", "# comment\0"s + L},
+        // A last line without its line feed gets one before the new line.
+        rewrite_case{battery, battery + "\n" + L}, rewrite_case{"   ", "   \n" + L},
+        rewrite_case{"# comment", "# comment\n" + L},
+        // A file of CR LF lines gets its new line so ended, and the break before it.
+        rewrite_case{battery + "\r\n", battery + "\r\n" + datapath_line + "\r\n"},
+        rewrite_case{battery + "\r\n" + battery,
+                     battery + "\r\n" + battery + "\r\n" + datapath_line + "\r\n"},
+        // A file that already ends in a NUL keeps loading as it did.
         rewrite_case{battery + "\0"s, battery + "\0"s + L},
         rewrite_case{battery + "\nCHAR CFG_ID_DATAPATH_MODE = 0x3; # keep me\n" + battery + "\n",
                      battery + "\n" + datapath_line + " # keep me\n" + battery + "\n"},
@@ -70,8 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
         rewrite_case{"INT CFG_ID_DATAPATH_MODE = 3;\n", L},
         rewrite_case{"CHAR CFG_ID_DATAPATH_MODE = 3; CHAR CFG_ID_BATTERY_BACKUP = 4;\n",
                      datapath_line + " CHAR CFG_ID_BATTERY_BACKUP = 4;\n"},
-        rewrite_case{"CHAR CFG_ID_DATAPATH_MODE = 3;\nCHAR CFG_ID_DATAPATH_MODE = 5;\n",
-                     L + "CHAR CFG_ID_DATAPATH_MODE = 5;\n", "\x05"},
         rewrite_case{"CHAR DATAPATH_MODE = 0x3;\n", "CHAR DATAPATH_MODE = 0x3;\n" + L},
         rewrite_case{"CHAR 4 = 0x3;\n", "CHAR 4 = 0x3;\n" + L},
         rewrite_case{"CHAR cfg_id_datapath_mode = 3;\n", "CHAR cfg_id_datapath_mode = 3;\n" + L},
@@ -81,6 +85,38 @@ INSTANTIATE_TEST_SUITE_P(
         rewrite_case{"CHAR CFG_ID_DATAPATH_MODE = 3;\nno statement\n", L + "no statement\n"}));
 
 using RewriteFile = test_support::started_store;
+
+// An item set on several lines: the write replaces the last one before any line
+// that stops start-up, which is the one start-up applies last, and says so.
+TEST_F(RewriteFile, AnItemSetTwiceGetsItsLastLineReplaced)
+{
+    const std::string first = "CHAR CFG_ID_DATAPATH_MODE = 3;\n";
+    const std::string second = "CHAR CFG_ID_DATAPATH_MODE = 5; # later\n";
+    struct twice_case {
+        std::string before, after;
+        unsigned lines, replaced;
+    } cases[] = {
+        {first + battery + "\n" + second, first + battery + "\n" + datapath_line + " # later\n", 2,
+         3},
+        {first + second + "no statement\n" + second,
+         first + datapath_line + " # later\nno statement\n" + second, 2, 2},
+        // A NUL ends a line, as at start-up, but an editor counts no line there.
+        {first + "\0"s + first + second, first + "\0"s + first + datapath_line + " # later\n", 3,
+         3},
+    };
+    for (const twice_case &c : cases) {
+        SCOPED_TRACE(c.before);
+        start(c.before);
+        ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+        EXPECT_EQ(file(), c.after);
+        EXPECT_EQ(log_lines(), (lines{"<4>ax-scfg: " + path_ + " sets CFG_ID_DATAPATH_MODE on " +
+                                      std::to_string(c.lines) + " lines; the write replaced line " +
+                                      std::to_string(c.replaced) +
+                                      ", which start-up applies last"}));
+        start_again();
+        EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
+    }
+}
 
 TEST_F(RewriteFile, NoFileGetsTheLineAloneOwnerOnly)
 {
@@ -163,6 +199,23 @@ TEST_F(RewriteFile, LinesLongerThanTheLineBufferAreScannedAndKept)
                                   "kept in memory only"}));
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
     host_faults::reset();
+}
+
+// The long lines' block at its bound: a line one byte longer than the block that the
+// line before it got needs a larger one, and one of the same length does not.
+TEST_F(RewriteFile, ALongLineThenOneByteLongerIsCopiedWhole)
+{
+    for (const size_t length : {1500u, 1023u}) {
+        SCOPED_TRACE(length);
+        const std::string shorter = "#" + std::string(length - 1, 'a') + "\n";
+        const std::string longer = "#" + std::string(length, 'b') + "\n";
+        const std::string same = "#" + std::string(length, 'c') + "\n";
+        const std::string content = shorter + longer + same + "CHAR CFG_ID_DATAPATH_MODE = 3;\n";
+        start(content);
+        ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+        EXPECT_EQ(file(), shorter + longer + same + L);
+        EXPECT_TRUE(log_lines().empty());
+    }
 }
 
 // Another writer creates the file after the write found none: the write's exclusive

@@ -69,6 +69,7 @@ public:
     ~scratch_folder() { rmdir(path_.c_str()); }
 
     std::string file(const char *name) const { return path_ + "/" + name; }
+    const std::string &path() const { return path_; }
 
 private:
     std::string path_;

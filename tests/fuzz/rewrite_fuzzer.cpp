@@ -15,6 +15,7 @@
 // value takes the item's length; then the configuration file's bytes.
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,25 +50,27 @@ bool names_item(const char *name, const cfg_item &item)
     return std::string(name) == std::string(scfg_id_prefix) + item.name;
 }
 
-// The first line that names the item under its prefixed name, unless the grammar
-// refuses a line before it.
+// The last line that names the item under its prefixed name before the first line
+// the grammar refuses (where start-up stops); refused when that line comes first.
 scan find_item_line(const std::string &content, const cfg_item &item)
 {
+    scan found;
     for (const line_span &span : fuzz_support::lines_of(content)) {
         auto line = fuzz_support::text_copy(content.data() + span.start, span.end - span.start);
         cfg_pair pair;
         const int result = parse_cfg_line(line.get(), &pair);
         if (result == cfg_line_error)
-            return {scan_result::refused, {}};
+            return found.result == scan_result::found ? found : scan{scan_result::refused, {}};
         if (result == cfg_line_pair && names_item(pair.name, item))
-            return {scan_result::found, span};
+            found = {scan_result::found, span};
     }
-    return {};
+    return found;
 }
 
 // The old bytes that a write keeps around its new line, by the rule: before the item's
 // line and after the ';' of its statement when the line was found; the whole old
-// content, and a NUL when its last line has no line end, when it is appended.
+// content, and a line break (CR LF when the first line break is one) when its last
+// line has none, when it is appended.
 struct kept_bytes {
     std::string before;
     std::string after;
@@ -81,9 +84,11 @@ kept_bytes kept_around(const std::string &old, const scan &found)
         return {old.substr(0, found.line.start), old.substr(semicolon + 1)};
     }
     std::string before = old;
+    const size_t feed = old.find('\n');
+    const bool crlf = feed != std::string::npos && feed > 0 && old[feed - 1] == '\r';
     if (!old.empty() && old.back() != '\n' && old.back() != '\0')
-        before.push_back('\0');
-    return {before, ""};
+        before += crlf ? "\r\n" : "\n";
+    return {before, crlf ? "\r\n" : ""};
 }
 
 // The new line between the kept bytes, checked by what it must be rather than by
@@ -93,8 +98,9 @@ kept_bytes kept_around(const std::string &old, const scan &found)
 void check_new_line(const std::string &line, bool appended, const cfg_item &item,
                     const std::string &expected)
 {
-    const std::string statement = appended ? line.substr(0, line.size() - 1) : line;
-    FUZZ_CHECK(!appended || (!line.empty() && line.back() == '\n'));
+    // An appended line in a CR LF file has its CR LF among the kept bytes.
+    const bool feed = !line.empty() && line.back() == '\n';
+    const std::string statement = appended && feed ? line.substr(0, line.size() - 1) : line;
     FUZZ_CHECK(statement.find_first_of(std::string("\n\0", 2)) == std::string::npos);
     FUZZ_CHECK(!statement.empty() && statement.back() == ';');
     FUZZ_CHECK(statement.rfind(std::string(lookup_parser_name(item.parser)) + " ", 0) == 0);
@@ -202,7 +208,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int debug = flags & 8 ? scfg_debug_update : 0;
 
     const std::string config = folder.file("scfg.txt");
-    const std::string temp = config + scfg_temp_suffix;
     fuzz_support::write_file(config, old);
     const long live = host_faults::live_allocations();
 
@@ -224,7 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(item_bytes(pool_after, item) ==
                (writable ? std::string(reinterpret_cast<const char *>(value), item.length)
                          : item_bytes(old_pool, item)));
-    FUZZ_CHECK(!fuzz_support::exists(temp));
+    for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+        FUZZ_CHECK(entry.path().filename() == "scfg.txt");
 
     const std::string now = fuzz_support::read_file(config);
     const bool unchanged = !writable || found.result == scan_result::refused;
@@ -249,8 +255,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check_new_line(
             now.substr(kept.before.size(), now.size() - kept.before.size() - kept.after.size()),
             found.result != scan_result::found, item, written_value);
+        // Only the warning that other lines set the item too.
         for (const std::string &record : write_log)
-            FUZZ_CHECK(record.rfind("<4>", 0) != 0 && record.rfind("<3>", 0) != 0);
+            FUZZ_CHECK((record.rfind("<4>", 0) != 0 ||
+                        record.find(" lines; the write replaced line ") != std::string::npos) &&
+                       record.rfind("<3>", 0) != 0);
         line_start = kept.before.size();
     }
 
