@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-only
 // Files of the OS abstraction layer over POSIX.  A handle is a file descriptor.
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -13,7 +12,7 @@
 #include <unistd.h>
 
 #include "host/fault_points.h"
-#include "host/file_errors.h"
+#include "host/folder_of.h"
 #include "core/seam/kernel_api.h"
 
 namespace {
@@ -24,22 +23,19 @@ using host_faults::outcome;
 constexpr uint32_t access_mask = 3;
 constexpr uint32_t known_flags = access_mask | AX_O_CREAT | AX_O_TRUNC | AX_O_EXCL;
 
-std::atomic<int> latest_error{0};
-
-// Notes a failure, with the system's error number or 0 for an armed fault.
+// The layer's failure: the system's error number, negated, as the kernel's calls
+// give it.
 int32_t failure(int error)
 {
-    latest_error = error;
-    return -1;
+    return -error;
 }
+
+// An armed fault fails a call as the storage would: an input/output error.
+constexpr int32_t armed_failure = -EIO;
 
 bool fails(call c)
 {
-    if (host_faults::enter(c) != outcome::fail)
-        return false;
-    if (c != call::unlink && c != call::set_owner)
-        (void)failure(0);
-    return true;
+    return host_faults::enter(c) == outcome::fail;
 }
 
 // The layer's flags in the host's values, or -1 for a flag it does not know.
@@ -142,21 +138,10 @@ bool path_of_descriptor(int fd, const char *path, std::string *out)
 
 } // namespace
 
-namespace host_file_errors {
-void clear()
-{
-    latest_error = 0;
-}
-int latest()
-{
-    return latest_error;
-}
-} // namespace host_file_errors
-
 int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
 {
     if (fails(call::open))
-        return -1;
+        return armed_failure;
     const int host_flags = host_open_flags(flags);
     if (!path || host_flags == -1)
         return failure(EINVAL);
@@ -172,7 +157,7 @@ int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
 int32_t ax_file_create(const char *path, uint32_t mode)
 {
     if (fails(call::open))
-        return -1;
+        return armed_failure;
     if (!path)
         return failure(EINVAL);
     const auto host_mode = static_cast<mode_t>(mode & 07777);
@@ -200,32 +185,21 @@ int32_t ax_file_create(const char *path, uint32_t mode)
 
 char *ax_file_resolve(const char *path)
 {
-    if (fails(call::resolve))
+    if (fails(call::resolve) || !path)
         return nullptr;
-    if (!path) {
-        (void)failure(EINVAL);
-        return nullptr;
-    }
     // An O_PATH open walks the path as any open does, links and their rules
     // included, and needs no permission to read the file.
     const int fd = open_retrying(path, O_PATH | O_CLOEXEC, 0);
-    if (fd == -1) {
-        (void)failure(errno);
+    if (fd == -1)
         return nullptr;
-    }
     std::string name;
     const bool named = path_of_descriptor(fd, path, &name);
-    const int error = errno;
     ::close(fd);
-    if (!named) {
-        (void)failure(error);
+    if (!named)
         return nullptr;
-    }
     auto *block = static_cast<char *>(ax_malloc(static_cast<uint32_t>(name.size() + 1)));
-    if (!block) {
-        (void)failure(ENOMEM);
+    if (!block)
         return nullptr;
-    }
     std::memcpy(block, name.c_str(), name.size() + 1);
     return block;
 }
@@ -247,12 +221,12 @@ int32_t ax_file_read(int32_t handle, void *dst, uint32_t count)
 {
     const outcome how = host_faults::enter(call::read);
     if (how == outcome::fail)
-        return failure(0);
+        return armed_failure;
     if (count > INT32_MAX || (!dst && count))
         return failure(EINVAL);
     if (how == outcome::shorten) {
         if (count == 0)
-            return failure(0);
+            return armed_failure;
         --count;
     }
 
@@ -273,7 +247,7 @@ int32_t ax_file_read(int32_t handle, void *dst, uint32_t count)
 int32_t ax_file_write(int32_t handle, const void *src, uint32_t count)
 {
     if (fails(call::write))
-        return -1;
+        return armed_failure;
     if (count > INT32_MAX || (!src && count))
         return failure(EINVAL);
     const host_faults::write_allowance allowed = host_faults::allow_write(count);
@@ -290,7 +264,7 @@ int32_t ax_file_write(int32_t handle, const void *src, uint32_t count)
             return failure(EIO);
         done += static_cast<uint32_t>(n);
     }
-    return allowed.cut ? failure(0) : static_cast<int32_t>(done);
+    return allowed.cut ? armed_failure : static_cast<int32_t>(done);
 }
 
 // The handle is released even when the close fails, as close(2) releases it.
@@ -300,13 +274,13 @@ int32_t ax_file_close(int32_t handle)
     const bool closed = ::close(handle) == 0;
     if (!closed && !failed)
         return failure(errno);
-    return failed ? -1 : 0;
+    return failed ? armed_failure : 0;
 }
 
 int32_t ax_file_sync(int32_t handle)
 {
     if (fails(call::sync))
-        return -1;
+        return armed_failure;
     return ::fsync(handle) == 0 ? 0 : failure(errno);
 }
 
@@ -322,7 +296,7 @@ uint32_t ax_file_mode(int32_t handle)
 int32_t ax_file_owner(int32_t handle, uint32_t *owner, uint32_t *group)
 {
     if (fails(call::owner))
-        return -1;
+        return armed_failure;
     struct stat st {};
     if (!owner || !group)
         return failure(EINVAL);
@@ -338,19 +312,19 @@ int32_t ax_file_owner(int32_t handle, uint32_t *owner, uint32_t *group)
 int32_t ax_file_set_owner(int32_t handle, uint32_t owner, uint32_t group)
 {
     if (fails(call::set_owner))
-        return -1;
+        return armed_failure;
     struct stat st {};
     if (::fstat(handle, &st) != 0)
-        return -1;
+        return failure(errno);
     if (st.st_uid == owner && st.st_gid == group)
         return 0;
-    return ::fchown(handle, owner, group) == 0 ? 0 : -1;
+    return ::fchown(handle, owner, group) == 0 ? 0 : failure(errno);
 }
 
 int32_t ax_file_rename(const char *from, const char *to)
 {
     if (fails(call::rename))
-        return -1;
+        return armed_failure;
     if (!from || !to)
         return failure(EINVAL);
     return ::rename(from, to) == 0 ? 0 : failure(errno);
@@ -359,14 +333,10 @@ int32_t ax_file_rename(const char *from, const char *to)
 int32_t ax_file_sync_dir(const char *path)
 {
     if (fails(call::sync_dir))
-        return -1;
+        return armed_failure;
     if (!path)
         return failure(EINVAL);
-    const std::string file = path;
-    const size_t slash = file.rfind('/');
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : file.substr(0, slash);
+    const std::string dir = host_paths::folder_of(path);
 
     const int fd = open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd == -1)
@@ -379,7 +349,9 @@ int32_t ax_file_sync_dir(const char *path)
 
 int32_t ax_file_unlink(const char *path)
 {
-    if (fails(call::unlink) || !path)
-        return -1;
-    return ::unlink(path) == 0 ? 0 : -1;
+    if (fails(call::unlink))
+        return armed_failure;
+    if (!path)
+        return failure(EINVAL);
+    return ::unlink(path) == 0 ? 0 : failure(errno);
 }

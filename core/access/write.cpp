@@ -54,8 +54,11 @@ write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *b
         return {SCFG_OK, item, "there is no scfg_mutex"};
     }
     const mutex_hold hold(g_scfg_mutex);
-    const char *const why = write_scfg_file(scfg_file, item);
-    return {SCFG_OK, item, why, why != nullptr};
+    const char *why = nullptr;
+    const file_status written = write_scfg_file(scfg_file, item, &why);
+    if (written == 0)
+        return {SCFG_OK, item, nullptr};
+    return {SCFG_OK, item, why, true, written};
 }
 
 write_outcome tlv_set_telling(const ax_device_config_tlv_t *tlv)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/file/file_error.h"
 #include "core/registry/cfg_item.h"
 #include "vuzarad/scfg.h"
 
@@ -15,6 +16,9 @@ struct write_outcome {
     // file's path ("cannot be rewritten") when `about_file`, else a reason of its own.
     const char *kept_in_memory;
     bool about_file = false;
+    // Why the file did not take it: the system's negative error number, or
+    // scfg_no_reason when the words say it all.
+    file_status reason = scfg_no_reason;
 };
 
 // scfg_write and ax_device_config_tlv_set, with their messages and statuses.

@@ -48,6 +48,8 @@ constexpr error_text texts[] = {
 
 const char *file_error_text(file_status status, char *spare)
 {
+    if (status == scfg_no_reason)
+        return nullptr;
     const int32_t number = status < 0 ? -status : status;
     for (const error_text &e : texts)
         if (e.number == number)

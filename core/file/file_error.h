@@ -19,7 +19,11 @@ inline constexpr int32_t perm = 1, noent = 2, intr = 4, io = 5, nxio = 6, badf =
 // A call's outcome: 0 for success, or a negative error number.
 using file_status = int32_t;
 
+// A failure with no system error behind it (a line the grammar refuses, a value the
+// file cannot hold): its words say it all.  Below every error number.
+inline constexpr file_status scfg_no_reason = -4096;
+
 // The text of an error number, as strerror gives it (e.g. "Read-only file system"),
 // for -error as for error; "error N" for one the table does not hold, written into
-// `spare` (at least 20 bytes).
+// `spare` (at least 20 bytes); null for scfg_no_reason.
 [[nodiscard]] const char *file_error_text(file_status status, char *spare);

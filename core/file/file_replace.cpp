@@ -26,22 +26,27 @@ private:
     bool committed_ = false;
 };
 
-bool write_whole(const file_handle &file, const file_piece &piece)
+file_status write_whole(const file_handle &file, const file_piece &piece)
 {
-    return piece.count == 0 ||
-           ax_file_write(file.get(), piece.bytes, piece.count) == static_cast<int32_t>(piece.count);
+    if (piece.count == 0)
+        return 0;
+    const int32_t written = ax_file_write(file.get(), piece.bytes, piece.count);
+    if (written < 0)
+        return written;
+    // The layer writes the whole count or fails; a short count is the storage's.
+    return written == static_cast<int32_t>(piece.count) ? 0 : -scfg_errno::io;
 }
 
 } // namespace
 
-bool replace_file_content(const char *path, const file_piece *pieces, uint32_t piece_count,
-                          const file_attributes &attributes)
+file_status replace_file_content(const char *path, const file_piece *pieces,
+                                 uint32_t piece_count, const file_attributes &attributes)
 {
     const uint32_t path_length = strlen(path);
     constexpr uint32_t suffix_length = sizeof(scfg_temp_suffix) - 1;
     kernel_block temp_path(scfg_kmalloc(path_length + suffix_length + sizeof(scfg_temp_unique)));
     if (!temp_path)
-        return false;
+        return -scfg_errno::nomem;
     memcpy(temp_path.get(), path, path_length);
     memcpy(temp_path.get() + path_length, scfg_temp_suffix, suffix_length);
     memcpy(temp_path.get() + path_length + suffix_length, scfg_temp_unique,
@@ -52,7 +57,7 @@ bool replace_file_content(const char *path, const file_piece *pieces, uint32_t p
     // planted link or folder) is neither touched nor in the way.
     const int32_t handle = ax_file_create_temp(temp_path.get(), attributes.mode);
     if (handle < 0)
-        return false;
+        return handle;
     removed_unless_committed temp(temp_path.get());
     // Declared after `temp`, so a failure closes the file before removing it.
     file_handle file(handle);
@@ -61,17 +66,17 @@ bool replace_file_content(const char *path, const file_piece *pieces, uint32_t p
     if (attributes.has_owner)
         (void)ax_file_set_owner(file.get(), attributes.owner, attributes.group);
     for (uint32_t i = 0; i < piece_count; ++i)
-        if (!write_whole(file, pieces[i]))
-            return false;
-    const bool synced = ax_file_sync(file.get()) == 0;
-    const bool closed = file.close();
-    if (!synced || !closed)
-        return false;
-    if (ax_file_rename(temp_path.get(), path) != 0)
-        return false;
+        if (const file_status written = write_whole(file, pieces[i]); written < 0)
+            return written;
+    const file_status synced = ax_file_sync(file.get());
+    const file_status closed = ax_file_close(file.release());
+    if (synced < 0 || closed < 0)
+        return synced < 0 ? synced : closed;
+    if (const file_status renamed = ax_file_rename(temp_path.get(), path); renamed < 0)
+        return renamed;
     temp.commit();
     // The content is in place; a failed directory flush only leaves the rename less
     // certain to survive a power cut, and either outcome is a whole file.
     (void)ax_file_sync_dir(path);
-    return true;
+    return 0;
 }

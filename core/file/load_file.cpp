@@ -9,19 +9,25 @@
 // shows too that nothing is held any more.  A short read's block goes back through
 // ax_free, to the layer that gave it; only a text handed to a caller is released
 // with kfree.
-kernel_block load_file(const char *path, uint32_t *size, file_attributes *attributes)
+kernel_block load_file(const char *path, uint32_t *size, file_attributes *attributes,
+                       file_status *error)
 {
-    file_handle file(ax_file_open(path, AX_O_RDONLY, 0));
-    if (!file) {
+    file_status ignored = 0;
+    file_status &why = error ? *error : ignored;
+    const int32_t opened = ax_file_open(path, AX_O_RDONLY, 0);
+    if (opened < 0) {
+        why = opened;
         scfg_log(SCFG_LOG_INFO, "Open file failed\n");
         return {};
     }
+    file_handle file(opened);
 
     // A size the layer reports as 0xFFFFFFFF (too large, or unknown) leaves no room
     // for the terminating NUL in 32 bits: refused like a read that comes up short.
     const uint32_t file_size = ax_file_size(file.get());
     if (file_size == UINT32_MAX) {
         file.reset();
+        why = -scfg_errno::fbig;
         scfg_log(SCFG_LOG_DEBUG, "read size isn't expected\n");
         return {};
     }
@@ -29,6 +35,7 @@ kernel_block load_file(const char *path, uint32_t *size, file_attributes *attrib
     kernel_block text(ax_malloc(file_size + 1));
     if (!text) {
         file.reset();
+        why = -scfg_errno::nomem;
         scfg_log(SCFG_LOG_ERR, "Memory allocation failed\n");
         return {};
     }
@@ -41,6 +48,8 @@ kernel_block load_file(const char *path, uint32_t *size, file_attributes *attrib
     const int32_t got = ax_file_read(file.get(), text.get(), file_size);
     file.reset();
     if (got < 0 || static_cast<uint32_t>(got) != file_size) {
+        // A short read has no error of its own: the file changed as it was read.
+        why = got < 0 ? got : -scfg_errno::io;
         ax_free(text.release());
         scfg_log(SCFG_LOG_DEBUG, "read size isn't expected\n");
         return {};

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 
+#include "core/file/file_error.h"
 #include "core/file/file_replace.h"
 #include "core/seam/kernel_block.h"
 
 // The whole file as one NUL-terminated text (size + 1 bytes), or none after a
-// message.  On success *size, when given, receives the byte count, and *attributes,
-// when given, the file's permission bits, owner and group, from the same open.
+// message, and then *error, when given, holds why (a negative error number).  On
+// success *size, when given, receives the byte count, and *attributes, when given,
+// the file's permission bits, owner and group, from the same open.
 [[nodiscard]] kernel_block load_file(const char *path, uint32_t *size,
-                                     file_attributes *attributes = nullptr);
+                                     file_attributes *attributes = nullptr,
+                                     file_status *error = nullptr);

@@ -36,32 +36,53 @@ bool ends_lines_in_crlf(const char *content, uint32_t size)
     return feed && feed > content && feed[-1] == '\r';
 }
 
-const char *kept_in_memory(const char *path, const cfg_item *item, const char *why)
-{
-    scfg_log(SCFG_LOG_WARNING, "ax-scfg: %s %s; CFG_ID_%s is kept in memory only\n", path, why,
-             item->name);
-    return why;
-}
+// What a write that did not reach the file reports: one warning, with the system's
+// reason where there is one, and the warning's words for the caller.
+class rewrite_report {
+public:
+    rewrite_report(const char *path, const cfg_item *item, const char **why)
+        : path_(path), item_(item), why_(why)
+    {
+    }
+
+    file_status kept_in_memory(const char *words, file_status reason = scfg_no_reason) const
+    {
+        char spare[20];
+        const char *const text = file_error_text(reason, spare);
+        scfg_log(SCFG_LOG_WARNING, "ax-scfg: %s %s%s%s; CFG_ID_%s is kept in memory only\n",
+                 path_, words, text ? ": " : "", text ? text : "", item_->name);
+        *why_ = words;
+        return reason;
+    }
+
+private:
+    const char *path_;
+    const cfg_item *item_;
+    const char **why_;
+};
 
 // No file is there (a missing name, or a dangling link): the file that the path
 // names is created, through the link.  When it cannot be created, something is
 // there that cannot be read (or its folder is missing).
-const char *write_new_file(const char *path, const cfg_item *item, const char *line,
+file_status write_new_file(const char *path, const rewrite_report &report, const char *line,
                            uint32_t length)
 {
-    file_handle created(ax_file_create(path, new_file_mode));
-    if (!created)
-        return kept_in_memory(path, item, "cannot be read");
-    created.reset();
+    const int32_t created = ax_file_create(path, new_file_mode);
+    if (created < 0)
+        return report.kept_in_memory("cannot be read", created);
+    (void)ax_file_close(created);
     const kernel_block file(ax_file_resolve(path));
     const file_piece piece{line, length};
-    if (!file || !replace_file_content(file.get(), &piece, 1, {new_file_mode, false, 0, 0})) {
+    const file_status replaced =
+        file ? replace_file_content(file.get(), &piece, 1, {new_file_mode, false, 0, 0})
+             : scfg_no_reason;
+    if (replaced < 0) {
         // Leave the file missing, as it was, rather than empty.
         if (file)
             (void)ax_file_unlink(file.get());
-        return kept_in_memory(path, item, "cannot be written");
+        return report.kept_in_memory("cannot be written", replaced);
     }
-    return nullptr;
+    return 0;
 }
 
 // A writable copy of one line, for the grammar to parse in place while the file's
@@ -147,63 +168,12 @@ item_line_place find_item_line(const char *content, uint32_t size, const cfg_ite
     return place;
 }
 
-} // namespace
-
-const char *write_scfg_file(const char *path, const cfg_item *item)
+// The pieces of the new content: the old bytes around the new line, which takes the
+// place of the item's line or comes after the last line; their count, 0 when the
+// item's line has no ';' to end it.
+uint32_t place_new_line(const char *content, uint32_t size, const item_line_place &place,
+                        const char *line, uint32_t line_length, file_piece *pieces)
 {
-    // The write has already stored the value: whoever made it must learn that the
-    // file did not follow.
-    kernel_block buffer(scfg_kmalloc(scfg_line_buffer_size));
-    if (!buffer)
-        return kept_in_memory(path, item, "cannot be rewritten: out of memory");
-
-    const cfg_item_snapshot value(item);
-    const uint32_t line_length = compose_item_line(buffer.get(), &value.item);
-    if (line_length == 0)
-        return kept_in_memory(path, item, "cannot hold the value");
-    const char *const line = buffer.get();
-
-    // The file itself, every symbolic link followed: it is replaced, a link to it
-    // stays.  Messages name the path as configured.  When no file is there, the
-    // load below fails as it would on the path itself.  From here on no other
-    // writer reads or replaces the file until this one is done.
-    kernel_block resolved;
-    folder_lock lock;
-    const file_status locked = lock_target(path, &resolved, &lock);
-    if (locked == -scfg_errno::again)
-        return kept_in_memory(path, item, "stayed locked by another writer for 5 s");
-    // No folder, no file: what a write without the folder always said.
-    if (locked == -scfg_errno::noent || locked == -scfg_errno::notdir)
-        return kept_in_memory(path, item, "cannot be read");
-    if (locked < 0)
-        return kept_in_memory(path, item, "cannot be locked");
-    const char *const file = resolved ? resolved.get() : path;
-    // Only now, with the lock held, is no other writer's temporary file there.
-    (void)ax_file_remove_leftovers(file, scfg_temp_suffix);
-
-    // One load of the file, which gives its mode, owner and group too.  The scan
-    // parses a copy of each line, so the bytes kept around the new line come from
-    // this same, untouched copy.
-    uint32_t size = 0;
-    file_attributes attributes{};
-    const kernel_block old = load_file(file, &size, &attributes);
-    if (!old)
-        return resolved ? kept_in_memory(path, item, "cannot be read")
-                        : write_new_file(path, item, line, line_length);
-    // Read, yet not resolved (the file came meanwhile, or the walk had no memory):
-    // a rename over the path could replace a link instead of the file it names.
-    if (!resolved)
-        return kept_in_memory(path, item, "cannot be rewritten");
-    const char *const content = old.get();
-
-    line_copy copy(buffer.get() + line_length + 1, scfg_line_buffer_size - line_length - 1);
-    const item_line_place place = find_item_line(content, size, item, copy);
-    if (place.scan == item_line_scan::refused)
-        return kept_in_memory(path, item, "holds a line that cannot be parsed");
-    if (place.scan == item_line_scan::no_memory)
-        return kept_in_memory(path, item, "cannot be rewritten: out of memory");
-
-    file_piece pieces[4];
     uint32_t count = 0;
     if (place.scan == item_line_scan::found) {
         // The new line takes the place of the old one's text up to its first ';',
@@ -213,29 +183,103 @@ const char *write_scfg_file(const char *path, const cfg_item *item)
         const char *const semicolon =
             static_cast<const char *>(memchr(place.line.start, ';', place.line.length));
         if (!semicolon)
-            return kept_in_memory(path, item, "holds a line that cannot be parsed");
+            return 0;
         const uint32_t after = static_cast<uint32_t>(semicolon - content) + 1;
         pieces[count++] = {content, offset};
         pieces[count++] = {line, line_length - 1};
         pieces[count++] = {content + after, size - after};
-        if (place.naming > 1)
-            scfg_log(SCFG_LOG_WARNING,
-                     "ax-scfg: %s sets CFG_ID_%s on %u lines; the write replaced line %u, "
-                     "which start-up applies last\n",
-                     path, item->name, place.naming, place.line_number);
-    } else {
-        // A file whose lines end in CR LF gets the new line so ended too, and a
-        // last line without its break gets one first.
-        const bool crlf = ends_lines_in_crlf(content, size);
-        static constexpr char crlf_break[] = "\r\n";
-        const file_piece line_break{crlf ? crlf_break : crlf_break + 1, crlf ? 2u : 1u};
-        pieces[count++] = {content, size};
-        if (size > 0 && content[size - 1] != '\n' && content[size - 1] != '\0')
-            pieces[count++] = line_break;
-        pieces[count++] = {line, line_length - 1};
-        pieces[count++] = line_break;
+        return count;
     }
-    if (!replace_file_content(file, pieces, count, attributes))
-        return kept_in_memory(path, item, "cannot be rewritten");
-    return nullptr;
+    // A file whose lines end in CR LF gets the new line so ended too, and a last line
+    // without its break gets one first.
+    const bool crlf = ends_lines_in_crlf(content, size);
+    static constexpr char crlf_break[] = "\r\n";
+    const file_piece line_break{crlf ? crlf_break : crlf_break + 1, crlf ? 2u : 1u};
+    pieces[count++] = {content, size};
+    if (size > 0 && content[size - 1] != '\n' && content[size - 1] != '\0')
+        pieces[count++] = line_break;
+    pieces[count++] = {line, line_length - 1};
+    pieces[count++] = line_break;
+    return count;
+}
+
+// The lock of the file's folder and the file itself, every symbolic link followed:
+// it is replaced, a link to it stays.  From here on no other writer reads or
+// replaces the file until this one is done.
+file_status lock_the_file(const char *path, const rewrite_report &report,
+                          kernel_block *resolved, folder_lock *lock)
+{
+    const file_status locked = lock_target(path, resolved, lock);
+    if (locked == -scfg_errno::again)
+        return report.kept_in_memory("stayed locked by another writer for 5 s");
+    // No folder, no file: what a write without the folder always said.
+    if (locked == -scfg_errno::noent || locked == -scfg_errno::notdir)
+        return report.kept_in_memory("cannot be read", locked);
+    if (locked < 0)
+        return report.kept_in_memory("cannot be locked", locked);
+    return 0;
+}
+
+} // namespace
+
+file_status write_scfg_file(const char *path, const cfg_item *item, const char **why)
+{
+    // The write has already stored the value: whoever made it must learn that the
+    // file did not follow.  Messages name the path as configured.
+    const rewrite_report report(path, item, why);
+    kernel_block buffer(scfg_kmalloc(scfg_line_buffer_size));
+    if (!buffer)
+        return report.kept_in_memory("cannot be rewritten: out of memory");
+
+    const cfg_item_snapshot value(item);
+    const uint32_t line_length = compose_item_line(buffer.get(), &value.item);
+    if (line_length == 0)
+        return report.kept_in_memory("cannot hold the value");
+    const char *const line = buffer.get();
+
+    kernel_block resolved;
+    folder_lock lock;
+    if (const file_status locked = lock_the_file(path, report, &resolved, &lock); locked < 0)
+        return locked;
+    // When no file is there, the load below fails as it would on the path itself.
+    const char *const file = resolved ? resolved.get() : path;
+    // Only now, with the lock held, is no other writer's temporary file there.
+    (void)ax_file_remove_leftovers(file, scfg_temp_suffix);
+
+    // One load of the file, which gives its mode, owner and group too.  The scan
+    // parses a copy of each line, so the bytes kept around the new line come from
+    // this same, untouched copy.
+    uint32_t size = 0;
+    file_attributes attributes{};
+    file_status loaded = 0;
+    const kernel_block old = load_file(file, &size, &attributes, &loaded);
+    if (!old)
+        return resolved ? report.kept_in_memory("cannot be read", loaded)
+                        : write_new_file(path, report, line, line_length);
+    // Read, yet not resolved (the file came meanwhile, or the walk had no memory):
+    // a rename over the path could replace a link instead of the file it names.
+    if (!resolved)
+        return report.kept_in_memory("cannot be rewritten");
+    const char *const content = old.get();
+
+    line_copy copy(buffer.get() + line_length + 1, scfg_line_buffer_size - line_length - 1);
+    const item_line_place place = find_item_line(content, size, item, copy);
+    if (place.scan == item_line_scan::refused)
+        return report.kept_in_memory("holds a line that cannot be parsed");
+    if (place.scan == item_line_scan::no_memory)
+        return report.kept_in_memory("cannot be rewritten: out of memory");
+
+    file_piece pieces[4];
+    const uint32_t count = place_new_line(content, size, place, line, line_length, pieces);
+    if (count == 0)
+        return report.kept_in_memory("holds a line that cannot be parsed");
+    if (const file_status replaced = replace_file_content(file, pieces, count, attributes);
+        replaced < 0)
+        return report.kept_in_memory("cannot be rewritten", replaced);
+    if (place.naming > 1)
+        scfg_log(SCFG_LOG_WARNING,
+                 "ax-scfg: %s sets CFG_ID_%s on %u lines; the write replaced line %u, which "
+                 "start-up applies last\n",
+                 path, item->name, place.naming, place.line_number);
+    return 0;
 }

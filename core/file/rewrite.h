@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/file/file_error.h"
 #include "core/registry/cfg_item.h"
 
 // The item's line: of the lines that the grammar accepts and whose name is
@@ -22,7 +23,10 @@ enum class item_line_scan { found, not_found, refused, no_memory };
 // replaced whole and durably, and it is left as it was when it exists but cannot be
 // read whole, holds a line that the grammar refuses before the item's line
 // (anywhere, when none is the item's), or cannot be replaced (the line buffer not
-// obtained included); a warning says so.  Null when the file holds the value;
-// otherwise the value is kept in memory only and this says why, in the warning's
-// words ("cannot be rewritten").  Callers hold g_scfg_mutex.
-[[nodiscard]] const char *write_scfg_file(const char *path, const cfg_item *item);
+// obtained included); a warning says so, with the system's reason where there is
+// one.  0 when the file holds the value; otherwise the value is kept in memory only,
+// *why holds the warning's words that follow the path ("cannot be rewritten"), and
+// the result is the reason: a negative error number, or scfg_no_reason.  Callers
+// hold g_scfg_mutex.
+[[nodiscard]] file_status write_scfg_file(const char *path, const cfg_item *item,
+                                          const char **why);

@@ -21,19 +21,24 @@ extern "C" {
 #define AX_O_TRUNC 0x200u
 #define AX_O_EXCL 0x400u
 
-// A handle, or exactly -1 on failure.  A created file gets exactly `mode`.
+// Every call that can fail gives, on failure, the kernel's negative error number
+// (-ENOENT, -EROFS, ...), on the board and on the host alike, so that whoever
+// reports the failure can say why.
+//
+// A handle (0 or more), or a negative error number.  A created file gets exactly
+// `mode`.
 int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode);
 uint32_t ax_file_size(int32_t handle);
-// Reads from the start of the file just opened; the count read, or -1.
+// Reads from the start of the file just opened; the count read, or an error.
 int32_t ax_file_read(int32_t handle, void *dst, uint32_t count);
-// Writes at the current position and advances it; the count written, or -1.
+// Writes at the current position and advances it; the count written, or an error.
 int32_t ax_file_write(int32_t handle, const void *src, uint32_t count);
-// 0, or -1 when the file could not be closed (its content may then be lost).
+// 0, or an error when the file could not be closed (its content may then be lost).
 int32_t ax_file_close(int32_t handle);
 // The layer's additions for replacing a file safely: flush an open file's content to
 // storage; give its permission bits; rename over an existing file in one step;
 // flush the directory that holds a path (so a rename survives a power cut); remove
-// a file.  Each gives 0 on success and -1 on failure (ax_file_mode: the bits).
+// a file.  Each gives 0 on success or an error (ax_file_mode: the bits).
 int32_t ax_file_sync(int32_t handle);
 uint32_t ax_file_mode(int32_t handle);
 int32_t ax_file_rename(const char *from, const char *to);
@@ -46,9 +51,9 @@ int32_t ax_file_unlink(const char *path);
 // released with ax_free; null when no file is there (a missing name or a dangling
 // link) or the walk fails.  ax_file_create: creates the file that `path` names,
 // following links as an open with creation does (the file a dangling link names is
-// created), with exactly `mode`; a handle, or -1 when the file exists or cannot be
-// created.  ax_file_owner: the owner and group of an open file; ax_file_set_owner:
-// gives them to an open file, which needs the privilege to.  0, or -1 on failure.
+// created), with exactly `mode`; a handle, or an error (-EEXIST when the file
+// exists).  ax_file_owner: the owner and group of an open file; ax_file_set_owner:
+// gives them to an open file, which needs the privilege to.  0, or an error.
 char *ax_file_resolve(const char *path);
 int32_t ax_file_create(const char *path, uint32_t mode);
 int32_t ax_file_owner(int32_t handle, uint32_t *owner, uint32_t *group);

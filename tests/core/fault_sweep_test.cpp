@@ -54,8 +54,10 @@ std::string kept(const char *why)
     return "<4>ax-scfg: @ "s + why + "; CFG_ID_DATAPATH_MODE is kept in memory only";
 }
 
-const std::string not_read = kept("cannot be read");
 const std::string not_rewritten = kept("cannot be rewritten");
+// An armed fault fails its call with an input/output error, which the warning names.
+const std::string not_read = kept("cannot be read: Input/output error");
+const std::string not_rewritten_io = kept("cannot be rewritten: Input/output error");
 
 // The calls of a clean start-up (on old_content and tests/fixtures/fault_sweep.dts)
 // and a write of DATAPATH_MODE, in the order they are made.
@@ -83,7 +85,7 @@ const std::vector<fault_case> fault_cases = {
     {call::resolve, 1, "write: following the path to the file", lost::nothing, {}, {}, true},
     {call::allocation, 5, "write: the file's resolved path", lost::nothing, {}, {}, true},
     {call::lock, 1, "write: locking the folder against other writers", lost::nothing, {},
-     {kept("cannot be locked")}, false},
+     {kept("cannot be locked: No locks available")}, false},
     {call::resolve, 2, "write: following the path again under the lock", lost::nothing, {},
      {not_rewritten}, false},
     {call::allocation, 6, "write: the file's resolved path under the lock", lost::nothing, {},
@@ -91,21 +93,21 @@ const std::vector<fault_case> fault_cases = {
     {call::open, 2, "write: opening the file", lost::nothing, {},
      {"<6>Open file failed", not_read}, false},
     {call::allocation, 7, "write: the file's text", lost::nothing, {},
-     {"<3>Memory allocation failed", not_read}, false},
+     {"<3>Memory allocation failed", kept("cannot be read: Cannot allocate memory")}, false},
     {call::owner, 1, "write: the file's owner and group", lost::nothing, {}, {}, true},
     {call::read, 2, "write: reading the file", lost::nothing, {},
      {"<7>read size isn't expected", not_read}, false},
     {call::close, 2, "write: closing the file after reading it", lost::nothing, {}, {}, true},
-    {call::allocation, 8, "write: the temporary file's name", lost::nothing, {}, {not_rewritten},
-     false},
-    {call::open, 3, "write: creating the temporary file", lost::nothing, {}, {not_rewritten}, false},
+    {call::allocation, 8, "write: the temporary file's name", lost::nothing, {},
+     {kept("cannot be rewritten: Cannot allocate memory")}, false},
+    {call::open, 3, "write: creating the temporary file", lost::nothing, {}, {not_rewritten_io}, false},
     {call::set_owner, 1, "write: giving it the file's owner", lost::nothing, {}, {}, true},
-    {call::write, 1, "write: the lines before the item's", lost::nothing, {}, {not_rewritten}, false},
-    {call::write, 2, "write: the item's line", lost::nothing, {}, {not_rewritten}, false},
-    {call::write, 3, "write: the lines after the item's", lost::nothing, {}, {not_rewritten}, false},
-    {call::sync, 1, "write: flushing the temporary file", lost::nothing, {}, {not_rewritten}, false},
-    {call::close, 3, "write: closing the temporary file", lost::nothing, {}, {not_rewritten}, false},
-    {call::rename, 1, "write: renaming it over the file", lost::nothing, {}, {not_rewritten}, false},
+    {call::write, 1, "write: the lines before the item's", lost::nothing, {}, {not_rewritten_io}, false},
+    {call::write, 2, "write: the item's line", lost::nothing, {}, {not_rewritten_io}, false},
+    {call::write, 3, "write: the lines after the item's", lost::nothing, {}, {not_rewritten_io}, false},
+    {call::sync, 1, "write: flushing the temporary file", lost::nothing, {}, {not_rewritten_io}, false},
+    {call::close, 3, "write: closing the temporary file", lost::nothing, {}, {not_rewritten_io}, false},
+    {call::rename, 1, "write: renaming it over the file", lost::nothing, {}, {not_rewritten_io}, false},
     {call::sync_dir, 1, "write: flushing the folder", lost::nothing, {}, {}, true},
 };
 // clang-format on

@@ -170,7 +170,7 @@ TEST_F(RewriteFile, AFolderInTheFilesPlaceIsNeverReplaced)
     EXPECT_EQ(log_lines(),
               (lines{"<7>read size isn't expected",
                      "<4>ax-scfg: " + path_ +
-                         " cannot be read; CFG_ID_DATAPATH_MODE is kept in memory only"}));
+                         " cannot be read: Is a directory; CFG_ID_DATAPATH_MODE is kept in memory only"}));
     std::filesystem::remove(path_);
 }
 
@@ -232,7 +232,7 @@ TEST_F(RewriteFile, AFileThatAppearsAfterTheReadIsLeftToItsWriter)
     EXPECT_EQ(log_lines(),
               (lines{"<6>Open file failed",
                      "<4>ax-scfg: " + path_ +
-                         " cannot be read; CFG_ID_DATAPATH_MODE is kept in memory only"}));
+                         " cannot be read: File exists; CFG_ID_DATAPATH_MODE is kept in memory only"}));
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
 }
 

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "host/faults.h"
-#include "host/file_errors.h"
 #include "core/seam/kernel_api.h"
 #include "tests/support/store_fixture.h"
 
@@ -85,19 +84,19 @@ TEST_F(HostOsal, FlagsAreTheLayersOwn)
         SCOPED_TRACE(testing::Message() << std::hex << c.flags);
         put(file, "old");
         const int32_t h = ax_file_open(file.c_str(), c.flags, 0644);
-        ASSERT_EQ(h != -1, c.opens);
-        if (h == -1)
+        ASSERT_EQ(h >= 0, c.opens);
+        if (h < 0)
             continue;
         EXPECT_GE(h, 0);
         EXPECT_TRUE(fcntl(h, F_GETFD) & FD_CLOEXEC);
         char bytes[8] = {};
-        EXPECT_EQ(ax_file_read(h, bytes, 3) != -1, c.reads);
+        EXPECT_EQ(ax_file_read(h, bytes, 3) >= 0, c.reads);
         EXPECT_EQ(ax_file_write(h, "new", 3) == 3, c.writes);
         EXPECT_EQ(ax_file_close(h), 0);
         EXPECT_EQ(content(file), c.after);
     }
-    EXPECT_EQ(ax_file_open(path("missing").c_str(), AX_O_RDONLY, 0), -1);
-    EXPECT_EQ(ax_file_open(nullptr, AX_O_RDONLY, 0), -1);
+    EXPECT_EQ(ax_file_open(path("missing").c_str(), AX_O_RDONLY, 0), -ENOENT);
+    EXPECT_EQ(ax_file_open(nullptr, AX_O_RDONLY, 0), -EINVAL);
 }
 
 TEST_F(HostOsal, ACreatedFileGetsExactlyItsModeWhateverTheUmask)
@@ -110,7 +109,7 @@ TEST_F(HostOsal, ACreatedFileGetsExactlyItsModeWhateverTheUmask)
                  {AX_O_RDWR | AX_O_CREAT | AX_O_TRUNC, AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL}) {
                 const std::string file = path("new") + std::to_string(n++);
                 const int32_t h = ax_file_open(file.c_str(), how, mode);
-                ASSERT_NE(h, -1);
+                ASSERT_GE(h, 0);
                 EXPECT_EQ(ax_file_mode(h), mode);
                 EXPECT_EQ(ax_file_close(h), 0);
                 EXPECT_EQ(mode_of(file), mode) << std::oct << mask << " " << how;
@@ -123,7 +122,7 @@ TEST_F(HostOsal, ACreatedFileGetsExactlyItsModeWhateverTheUmask)
     put(file, "x");
     ASSERT_EQ(chmod(file.c_str(), 0640), 0);
     const int32_t h = ax_file_open(file.c_str(), AX_O_RDWR | AX_O_CREAT | AX_O_TRUNC, 0600);
-    ASSERT_NE(h, -1);
+    ASSERT_GE(h, 0);
     EXPECT_EQ(ax_file_close(h), 0);
     EXPECT_EQ(mode_of(file), 0640u);
     EXPECT_EQ(content(file), "");
@@ -134,7 +133,7 @@ TEST_F(HostOsal, SizesBeyondThirtyTwoBitsCannotBeTold)
     const std::string file = path("f");
     put(file, std::string("abc\0efg", 7));
     int32_t h = ax_file_open(file.c_str(), AX_O_RDWR, 0);
-    ASSERT_NE(h, -1);
+    ASSERT_GE(h, 0);
     EXPECT_EQ(ax_file_size(h), 7u);
     ASSERT_EQ(ftruncate(h, 0xFFFFFFFEll), 0);
     EXPECT_EQ(ax_file_size(h), 0xFFFFFFFEu);
@@ -148,7 +147,7 @@ TEST_F(HostOsal, AReadIsWholeFromTheStart)
 {
     const std::string file = path("f");
     const int32_t h = ax_file_open(file.c_str(), AX_O_RDWR | AX_O_CREAT | AX_O_TRUNC, 0644);
-    ASSERT_NE(h, -1);
+    ASSERT_GE(h, 0);
     EXPECT_EQ(ax_file_write(h, "abc", 3), 3);
     EXPECT_EQ(ax_file_write(h, "", 0), 0);
     EXPECT_EQ(ax_file_write(h, "defg", 4), 4); // follows the write before
@@ -163,8 +162,8 @@ TEST_F(HostOsal, AReadIsWholeFromTheStart)
 
     // A folder opens but cannot be read.
     const int32_t d = ax_file_open(dir_.path().c_str(), AX_O_RDONLY, 0);
-    ASSERT_NE(d, -1);
-    EXPECT_EQ(ax_file_read(d, bytes, 1), -1);
+    ASSERT_GE(d, 0);
+    EXPECT_EQ(ax_file_read(d, bytes, 1), -EISDIR);
     EXPECT_EQ(ax_file_close(d), 0);
 }
 
@@ -173,7 +172,7 @@ TEST_F(HostOsal, ShortAndFailedReads)
     const std::string file = path("f");
     put(file, "abcdef");
     const int32_t h = ax_file_open(file.c_str(), AX_O_RDONLY, 0);
-    ASSERT_NE(h, -1);
+    ASSERT_GE(h, 0);
     char bytes[8] = {};
 
     host_faults::short_read(2);
@@ -182,12 +181,12 @@ TEST_F(HostOsal, ShortAndFailedReads)
     std::memset(bytes, 0, sizeof(bytes));
     EXPECT_EQ(ax_file_read(h, bytes, 6), 5);
     EXPECT_EQ(std::string(bytes, 6), std::string("abcde\0", 6));
-    EXPECT_EQ(ax_file_read(h, bytes, 6), -1);
+    EXPECT_EQ(ax_file_read(h, bytes, 6), -EIO);
     EXPECT_EQ(ax_file_read(h, bytes, 6), 6);
     EXPECT_EQ(host_faults::calls(call::read), 4u);
 
     host_faults::short_read(1); // nothing to take a byte from: a failure
-    EXPECT_EQ(ax_file_read(h, bytes, 0), -1);
+    EXPECT_EQ(ax_file_read(h, bytes, 0), -EIO);
     EXPECT_EQ(ax_file_close(h), 0);
 }
 
@@ -198,25 +197,25 @@ TEST_F(HostOsal, ReplacementCalls)
     put(to, "old");
     ASSERT_EQ(chmod(from.c_str(), 0640), 0);
     const int32_t h = ax_file_open(from.c_str(), AX_O_RDONLY, 0);
-    ASSERT_NE(h, -1);
+    ASSERT_GE(h, 0);
     EXPECT_EQ(ax_file_mode(h), 0640u);
     EXPECT_EQ(ax_file_close(h), 0);
 
     EXPECT_EQ(ax_file_rename(from.c_str(), to.c_str()), 0);
     EXPECT_EQ(content(to), "new");
     EXPECT_FALSE(std::filesystem::exists(from));
-    EXPECT_EQ(ax_file_rename(from.c_str(), to.c_str()), -1);
+    EXPECT_EQ(ax_file_rename(from.c_str(), to.c_str()), -ENOENT);
 
     EXPECT_EQ(ax_file_sync_dir(to.c_str()), 0);
     EXPECT_EQ(ax_file_sync_dir("scfg.txt"), 0);  // the current folder
     EXPECT_EQ(ax_file_sync_dir("/scfg.txt"), 0); // the root
-    EXPECT_EQ(ax_file_sync_dir(path("none/a").c_str()), -1);
+    EXPECT_EQ(ax_file_sync_dir(path("none/a").c_str()), -ENOENT);
 
     EXPECT_EQ(ax_file_unlink(to.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(to));
-    EXPECT_EQ(ax_file_unlink(to.c_str()), -1);
+    EXPECT_EQ(ax_file_unlink(to.c_str()), -ENOENT);
     EXPECT_EQ(ax_file_mode(-1), 0u);
-    EXPECT_EQ(ax_file_close(-1), -1);
+    EXPECT_EQ(ax_file_close(-1), -EBADF);
 }
 
 // Creation makes only a missing file, through a link that dangles too; resolution
@@ -242,7 +241,6 @@ TEST_F(HostOsal, CreationAndResolutionFollowLinks)
     EXPECT_EQ(resolved(path("sub/../to_there")), real_dir + "/sub/there");
     EXPECT_EQ(resolved(path("to_later")), "(none)");
     EXPECT_EQ(resolved(path("loop")), "(none)");
-    EXPECT_EQ(host_file_errors::latest(), ELOOP);
 
     struct create_case {
         const char *name;
@@ -254,11 +252,10 @@ TEST_F(HostOsal, CreationAndResolutionFollowLinks)
           create_case{"sub/there", false, EEXIST}, create_case{"to_there", false, EEXIST},
           create_case{"loop", false, ELOOP}, create_case{"none/new", false, ENOENT}}) {
         SCOPED_TRACE(c.name);
-        host_file_errors::clear();
         const int32_t h = ax_file_create(path(c.name).c_str(), 0664);
-        EXPECT_EQ(h != -1, c.created);
-        EXPECT_EQ(host_file_errors::latest(), c.error);
-        if (h != -1) {
+        EXPECT_EQ(h >= 0, c.created);
+        EXPECT_EQ(h >= 0 ? 0 : -h, c.error);
+        if (h >= 0) {
             EXPECT_EQ(ax_file_close(h), 0);
         }
     }
@@ -268,26 +265,21 @@ TEST_F(HostOsal, CreationAndResolutionFollowLinks)
     EXPECT_EQ(content(path("sub/there")), "x");
 }
 
-// The error behind the latest failure, for the tool's reasons: removals and owner
-// changes, which their callers expect to fail at times, leave it; an armed fault
-// has no system error.
-TEST_F(HostOsal, TheLatestFailuresErrorIsKept)
+// A failure gives the system's error number, negated, as the kernel's calls do; an
+// armed fault gives an input/output error.
+TEST_F(HostOsal, AFailureGivesTheSystemsError)
 {
-    host_file_errors::clear();
-    EXPECT_EQ(ax_file_open(path("none").c_str(), AX_O_RDONLY, 0), -1);
-    EXPECT_EQ(host_file_errors::latest(), ENOENT);
-    EXPECT_EQ(ax_file_unlink(path("sub").c_str()), -1);
+    EXPECT_EQ(ax_file_open(path("none").c_str(), AX_O_RDONLY, 0), -ENOENT);
+    std::filesystem::create_directory(path("sub"));
+    EXPECT_EQ(ax_file_unlink(path("sub").c_str()), -EISDIR);
     put(path("f"), "");
     const int32_t h = ax_file_open(path("f").c_str(), AX_O_RDONLY, 0);
-    ASSERT_NE(h, -1);
+    ASSERT_GE(h, 0);
     host_faults::fail_nth(call::set_owner, 1);
-    EXPECT_EQ(ax_file_set_owner(h, 0, 0), -1);
-    EXPECT_EQ(host_file_errors::latest(), ENOENT);
-    EXPECT_EQ(ax_file_write(h, "x", 1), -1); // opened for reading only
-    EXPECT_EQ(host_file_errors::latest(), EBADF);
+    EXPECT_EQ(ax_file_set_owner(h, 0, 0), -EIO);
+    EXPECT_EQ(ax_file_write(h, "x", 1), -EBADF); // opened for reading only
     host_faults::fail_nth(call::sync, 1);
-    EXPECT_EQ(ax_file_sync(h), -1);
-    EXPECT_EQ(host_file_errors::latest(), 0);
+    EXPECT_EQ(ax_file_sync(h), -EIO);
     EXPECT_EQ(ax_file_close(h), 0);
 }
 
@@ -309,7 +301,13 @@ TEST_F(HostOsal, InjectedFileFaults)
         {call::sync_dir, [&] { return ax_file_sync_dir(file.c_str()); }},
         {call::unlink, [&] { return ax_file_unlink(file.c_str()); }},
         {call::open, [&] { return ax_file_create(other.c_str(), 0600); }},
-        {call::resolve, [&] { return ax_file_resolve(file.c_str()) ? 0 : -1; }},
+        {call::resolve, [&] { return ax_file_resolve(file.c_str()) ? 0 : -EIO; }},
+        {call::lock,
+         [&] {
+             const int32_t lock = ax_file_lock_folder(file.c_str(), 0);
+             ax_file_unlock(lock);
+             return lock < 0 ? -EIO : 0;
+         }},
         {call::owner,
          [&] {
              uint32_t owner = 0, group = 0;
@@ -321,10 +319,10 @@ TEST_F(HostOsal, InjectedFileFaults)
         SCOPED_TRACE(static_cast<int>(c.kind));
         put(file, "abc");
         h = ax_file_open(file.c_str(), AX_O_RDWR, 0);
-        ASSERT_NE(h, -1);
+        ASSERT_GE(h, 0);
         host_faults::reset();
         host_faults::fail_nth(c.kind, 1);
-        EXPECT_EQ(c.run(), -1);
+        EXPECT_EQ(c.run(), -EIO);
         EXPECT_EQ(host_faults::calls(c.kind), 1u);
         EXPECT_EQ(content(file), "abc"); // nothing happened
         if (c.kind == call::close)
@@ -336,10 +334,10 @@ TEST_F(HostOsal, InjectedFileFaults)
     host_faults::reset();
     host_faults::fail_all(call::open);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(ax_file_open(file.c_str(), AX_O_RDONLY, 0), -1);
+        EXPECT_EQ(ax_file_open(file.c_str(), AX_O_RDONLY, 0), -EIO);
     host_faults::reset();
     h = ax_file_open(file.c_str(), AX_O_RDONLY, 0);
-    EXPECT_NE(h, -1);
+    EXPECT_GE(h, 0);
     EXPECT_EQ(ax_file_close(h), 0);
 }
 
@@ -348,33 +346,33 @@ TEST_F(HostOsal, APowerCutStopsTheWriteThatCrossesItAndEverythingAfter)
     const std::string file = path("f"), other = path("g");
     put(other, "kept");
     int32_t h = ax_file_open(file.c_str(), AX_O_RDWR | AX_O_CREAT | AX_O_TRUNC, 0644);
-    ASSERT_NE(h, -1);
+    ASSERT_GE(h, 0);
     const int32_t reader = ax_file_open(other.c_str(), AX_O_RDONLY, 0);
-    ASSERT_NE(reader, -1);
+    ASSERT_GE(reader, 0);
 
     host_faults::power_cut_after(5);
     EXPECT_EQ(ax_file_write(h, "abc", 3), 3);
     EXPECT_EQ(ax_file_write(h, "", 0), 0);
-    EXPECT_EQ(ax_file_write(h, "defg", 4), -1); // only "de" reached the file
+    EXPECT_EQ(ax_file_write(h, "defg", 4), -EIO); // only "de" reached the file
     EXPECT_EQ(content(file), "abcde");
 
-    EXPECT_EQ(ax_file_write(h, "x", 1), -1);
-    EXPECT_EQ(ax_file_sync(h), -1);
-    EXPECT_EQ(ax_file_open(other.c_str(), AX_O_RDONLY, 0), -1);
-    EXPECT_EQ(ax_file_rename(file.c_str(), other.c_str()), -1);
-    EXPECT_EQ(ax_file_sync_dir(file.c_str()), -1);
-    EXPECT_EQ(ax_file_unlink(file.c_str()), -1);
-    EXPECT_EQ(ax_file_close(h), -1);
+    EXPECT_EQ(ax_file_write(h, "x", 1), -EIO);
+    EXPECT_EQ(ax_file_sync(h), -EIO);
+    EXPECT_EQ(ax_file_open(other.c_str(), AX_O_RDONLY, 0), -EIO);
+    EXPECT_EQ(ax_file_rename(file.c_str(), other.c_str()), -EIO);
+    EXPECT_EQ(ax_file_sync_dir(file.c_str()), -EIO);
+    EXPECT_EQ(ax_file_unlink(file.c_str()), -EIO);
+    EXPECT_EQ(ax_file_close(h), -EIO);
     EXPECT_FALSE(is_open(h));
     char bytes[4] = {};
     EXPECT_EQ(ax_file_read(reader, bytes, 4), 4); // reads are not stopped
-    EXPECT_EQ(ax_file_close(reader), -1);
+    EXPECT_EQ(ax_file_close(reader), -EIO);
     EXPECT_EQ(content(file), "abcde");
     EXPECT_EQ(content(other), "kept");
 
     host_faults::reset();
     h = ax_file_open(file.c_str(), AX_O_WRONLY | AX_O_TRUNC, 0);
-    ASSERT_NE(h, -1);
+    ASSERT_GE(h, 0);
     EXPECT_EQ(ax_file_write(h, "abc", 3), 3);
     EXPECT_EQ(ax_file_close(h), 0);
 }
@@ -386,13 +384,13 @@ TEST_F(HostOsal, APowerCutAtAWritesEndOrBeforeAnyByte)
         SCOPED_TRACE(cut);
         host_faults::reset();
         const int32_t h = ax_file_open(file.c_str(), AX_O_RDWR | AX_O_CREAT | AX_O_TRUNC, 0644);
-        ASSERT_NE(h, -1);
+        ASSERT_GE(h, 0);
         host_faults::power_cut_after(cut);
         EXPECT_EQ(ax_file_write(h, "", 0), 0); // a write of nothing reaches no cut
-        EXPECT_EQ(ax_file_write(h, "abc", 3), -1);
+        EXPECT_EQ(ax_file_write(h, "abc", 3), -EIO);
         EXPECT_EQ(content(file), std::string("abc", cut));
-        EXPECT_EQ(ax_file_sync(h), -1);
-        EXPECT_EQ(ax_file_close(h), -1);
+        EXPECT_EQ(ax_file_sync(h), -EIO);
+        EXPECT_EQ(ax_file_close(h), -EIO);
     }
 }
 
