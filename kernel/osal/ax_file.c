@@ -76,15 +76,17 @@ int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
 	int32_t handle;
 
 	if (!path || kflags == -1)
-		return -1;
+		return -EINVAL;
 	file = filp_open(path, kflags, kmode);
 	if (IS_ERR(file))
-		return -1;
+		return PTR_ERR(file);
 	if (kflags & O_CREAT)
 		ax_set_created_mode(file, kmode);
 	handle = ax_file_handle_add(file);
-	if (handle == -1)
+	if (handle < 0) {
 		filp_close(file, NULL);
+		return -EMFILE;
+	}
 	return handle;
 }
 EXPORT_SYMBOL(ax_file_open);
@@ -101,18 +103,20 @@ int32_t ax_file_create(const char *path, uint32_t mode)
 	int32_t handle;
 
 	if (!path)
-		return -1;
+		return -EINVAL;
 	file = filp_open(path, O_WRONLY | O_CREAT | O_LARGEFILE, kmode);
 	if (IS_ERR(file))
-		return -1;
+		return PTR_ERR(file);
 	if (!(file->f_mode & FMODE_CREATED)) {
 		filp_close(file, NULL);
-		return -1;
+		return -EEXIST;
 	}
 	ax_set_created_mode(file, kmode);
 	handle = ax_file_handle_add(file);
-	if (handle == -1)
+	if (handle < 0) {
 		filp_close(file, NULL);
+		return -EMFILE;
+	}
 	return handle;
 }
 EXPORT_SYMBOL(ax_file_create);
@@ -130,20 +134,22 @@ uint32_t ax_file_size(int32_t handle)
 }
 EXPORT_SYMBOL(ax_file_size);
 
-/* The whole count, in as many calls as the file system needs; -1 on any error. */
+/* The whole count, in as many calls as the file system needs, or the error. */
 int32_t ax_file_read(int32_t handle, void *dst, uint32_t count)
 {
 	struct ax_file_slot *slot = ax_file_handle_get(handle);
 	uint32_t done = 0;
 	ssize_t n;
 
-	if (!slot || (!dst && count) || count > INT_MAX)
-		return -1;
+	if (!slot)
+		return -EBADF;
+	if ((!dst && count) || count > INT_MAX)
+		return -EINVAL;
 	while (done < count) {
 		n = kernel_read(slot->file, (char *)dst + done, count - done,
 				&slot->pos);
 		if (n < 0)
-			return -1;
+			return n;
 		if (n == 0)
 			break;
 		done += n;
@@ -158,13 +164,15 @@ int32_t ax_file_write(int32_t handle, const void *src, uint32_t count)
 	uint32_t done = 0;
 	ssize_t n;
 
-	if (!slot || (!src && count) || count > INT_MAX)
-		return -1;
+	if (!slot)
+		return -EBADF;
+	if ((!src && count) || count > INT_MAX)
+		return -EINVAL;
 	while (done < count) {
 		n = kernel_write(slot->file, (const char *)src + done,
 				 count - done, &slot->pos);
 		if (n <= 0)
-			return -1;
+			return n < 0 ? n : -EIO;
 		done += n;
 	}
 	return done;
@@ -176,8 +184,8 @@ int32_t ax_file_close(int32_t handle)
 	struct file *file = ax_file_handle_remove(handle);
 
 	if (!file)
-		return -1;
-	return filp_close(file, NULL) == 0 ? 0 : -1;
+		return -EBADF;
+	return filp_close(file, NULL);
 }
 EXPORT_SYMBOL(ax_file_close);
 
@@ -186,8 +194,8 @@ int32_t ax_file_sync(int32_t handle)
 	struct ax_file_slot *slot = ax_file_handle_get(handle);
 
 	if (!slot)
-		return -1;
-	return vfs_fsync(slot->file, 0) == 0 ? 0 : -1;
+		return -EBADF;
+	return vfs_fsync(slot->file, 0);
 }
 EXPORT_SYMBOL(ax_file_sync);
 
@@ -207,8 +215,10 @@ int32_t ax_file_owner(int32_t handle, uint32_t *owner, uint32_t *group)
 	struct ax_file_slot *slot = ax_file_handle_get(handle);
 	struct inode *inode;
 
-	if (!slot || !owner || !group)
-		return -1;
+	if (!slot)
+		return -EBADF;
+	if (!owner || !group)
+		return -EINVAL;
 	inode = file_inode(slot->file);
 	*owner = from_kuid(&init_user_ns, inode->i_uid);
 	*group = from_kgid(&init_user_ns, inode->i_gid);
@@ -229,8 +239,10 @@ int32_t ax_file_set_owner(int32_t handle, uint32_t owner, uint32_t group)
 	struct inode *inode;
 	int err;
 
-	if (!slot || !uid_valid(uid) || !gid_valid(gid))
-		return -1;
+	if (!slot)
+		return -EBADF;
+	if (!uid_valid(uid) || !gid_valid(gid))
+		return -EINVAL;
 	inode = file_inode(slot->file);
 	if (uid_eq(inode->i_uid, uid) && gid_eq(inode->i_gid, gid))
 		return 0;
@@ -240,6 +252,6 @@ int32_t ax_file_set_owner(int32_t handle, uint32_t owner, uint32_t group)
 	inode_lock(inode);
 	err = ax_notify_change(slot->file, &attr);
 	inode_unlock(inode);
-	return err == 0 ? 0 : -1;
+	return err;
 }
 EXPORT_SYMBOL(ax_file_set_owner);

@@ -20,6 +20,14 @@
 #include <linux/slab.h>
 #include <linux/string.h>
 
+/*
+ * The store names the errors it reports by the kernel's generic numbering, which
+ * every architecture the board has uses.
+ */
+_Static_assert(ENOENT == 2 && EIO == 5 && EACCES == 13 && ENOSPC == 28 && EROFS == 30 &&
+		       ELOOP == 40 && ESTALE == 116,
+	       "the generic error numbers");
+
 /* As the flock(2) system call asks: the file system's own, else the VFS's. */
 static int ax_flock(struct file *file, int type)
 {

@@ -151,7 +151,7 @@ out_free_old:
 
 int32_t ax_file_rename(const char *from, const char *to)
 {
-	return ax_rename(from, to) == 0 ? 0 : -1;
+	return ax_rename(from, to);
 }
 EXPORT_SYMBOL(ax_file_rename);
 
@@ -162,15 +162,16 @@ int32_t ax_file_sync_dir(const char *path)
 	struct file *dir;
 	int err;
 
-	if (ax_split(path, &split))
-		return -1;
+	err = ax_split(path, &split);
+	if (err)
+		return err;
 	dir = filp_open(split.dir, O_RDONLY | O_DIRECTORY, 0);
 	kfree(split.copy);
 	if (IS_ERR(dir))
-		return -1;
+		return PTR_ERR(dir);
 	err = vfs_fsync(dir, 0);
 	filp_close(dir, NULL);
-	return err == 0 ? 0 : -1;
+	return err;
 }
 EXPORT_SYMBOL(ax_file_sync_dir);
 
@@ -221,6 +222,6 @@ static int ax_unlink(const char *path)
 
 int32_t ax_file_unlink(const char *path)
 {
-	return ax_unlink(path) == 0 ? 0 : -1;
+	return ax_unlink(path);
 }
 EXPORT_SYMBOL(ax_file_unlink);
