@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "host/fault_points.h"
 #include "core/seam/kernel_api.h"
+#include "host/fault_points.h"
 
 namespace host_faults {
 namespace {

@@ -11,24 +11,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/fault_points.h"
-#include "host/folder_of.h"
 #include "core/file/file_error.h"
 #include "core/seam/kernel_api.h"
+#include "host/fault_points.h"
+#include "host/folder_of.h"
 
 namespace {
 
 // The core names the kernel's error numbers by value; the host's are the same.
 static_assert(scfg_errno::perm == EPERM);
 static_assert(scfg_errno::noent == ENOENT);
-static_assert(scfg_errno::intr == EINTR);
 static_assert(scfg_errno::io == EIO);
-static_assert(scfg_errno::nxio == ENXIO);
 static_assert(scfg_errno::badf == EBADF);
 static_assert(scfg_errno::again == EAGAIN);
 static_assert(scfg_errno::nomem == ENOMEM);
 static_assert(scfg_errno::acces == EACCES);
-static_assert(scfg_errno::busy == EBUSY);
 static_assert(scfg_errno::exist == EEXIST);
 static_assert(scfg_errno::xdev == EXDEV);
 static_assert(scfg_errno::notdir == ENOTDIR);
@@ -36,20 +33,14 @@ static_assert(scfg_errno::isdir == EISDIR);
 static_assert(scfg_errno::inval == EINVAL);
 static_assert(scfg_errno::nfile == ENFILE);
 static_assert(scfg_errno::mfile == EMFILE);
-static_assert(scfg_errno::txtbsy == ETXTBSY);
 static_assert(scfg_errno::fbig == EFBIG);
 static_assert(scfg_errno::nospc == ENOSPC);
 static_assert(scfg_errno::rofs == EROFS);
-static_assert(scfg_errno::mlink == EMLINK);
 static_assert(scfg_errno::nametoolong == ENAMETOOLONG);
 static_assert(scfg_errno::nolck == ENOLCK);
-static_assert(scfg_errno::notempty == ENOTEMPTY);
 static_assert(scfg_errno::loop == ELOOP);
-static_assert(scfg_errno::overflow == EOVERFLOW);
 static_assert(scfg_errno::dquot == EDQUOT);
 static_assert(scfg_errno::stale == ESTALE);
-static_assert(scfg_errno::timedout == ETIMEDOUT);
-
 
 using host_faults::call;
 using host_faults::outcome;

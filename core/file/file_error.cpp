@@ -4,45 +4,47 @@
 
 namespace {
 
-struct error_text {
-    int32_t number;
-    const char *text;
-};
-
 // The C library's own wording, so that the module's messages and the tool's read
-// the same.
-constexpr error_text texts[] = {
-    {scfg_errno::perm, "Operation not permitted"},
-    {scfg_errno::noent, "No such file or directory"},
-    {scfg_errno::intr, "Interrupted system call"},
-    {scfg_errno::io, "Input/output error"},
-    {scfg_errno::nxio, "No such device or address"},
-    {scfg_errno::badf, "Bad file descriptor"},
-    {scfg_errno::again, "Resource temporarily unavailable"},
-    {scfg_errno::nomem, "Cannot allocate memory"},
-    {scfg_errno::acces, "Permission denied"},
-    {scfg_errno::busy, "Device or resource busy"},
-    {scfg_errno::exist, "File exists"},
-    {scfg_errno::xdev, "Invalid cross-device link"},
-    {scfg_errno::notdir, "Not a directory"},
-    {scfg_errno::isdir, "Is a directory"},
-    {scfg_errno::inval, "Invalid argument"},
-    {scfg_errno::nfile, "Too many open files in system"},
-    {scfg_errno::mfile, "Too many open files"},
-    {scfg_errno::txtbsy, "Text file busy"},
-    {scfg_errno::fbig, "File too large"},
-    {scfg_errno::nospc, "No space left on device"},
-    {scfg_errno::rofs, "Read-only file system"},
-    {scfg_errno::mlink, "Too many links"},
-    {scfg_errno::nametoolong, "File name too long"},
-    {scfg_errno::nolck, "No locks available"},
-    {scfg_errno::notempty, "Directory not empty"},
-    {scfg_errno::loop, "Too many levels of symbolic links"},
-    {scfg_errno::overflow, "Value too large for defined data type"},
-    {scfg_errno::timedout, "Connection timed out"},
-    {scfg_errno::stale, "Stale file handle"},
-    {scfg_errno::dquot, "Disk quota exceeded"},
-};
+// the same; one block of texts and a byte per number, the module being small.
+constexpr char texts[] = "Operation not permitted\0"           // perm
+                         "No such file or directory\0"         // noent
+                         "Input/output error\0"                // io
+                         "Bad file descriptor\0"               // badf
+                         "Resource temporarily unavailable\0"  // again
+                         "Cannot allocate memory\0"            // nomem
+                         "Permission denied\0"                 // acces
+                         "File exists\0"                       // exist
+                         "Invalid cross-device link\0"         // xdev
+                         "Not a directory\0"                   // notdir
+                         "Is a directory\0"                    // isdir
+                         "Invalid argument\0"                  // inval
+                         "Too many open files in system\0"     // nfile
+                         "Too many open files\0"               // mfile
+                         "File too large\0"                    // fbig
+                         "No space left on device\0"           // nospc
+                         "Read-only file system\0"             // rofs
+                         "File name too long\0"                // nametoolong
+                         "No locks available\0"                // nolck
+                         "Too many levels of symbolic links\0" // loop
+                         "Stale file handle\0"                 // stale
+                         "Disk quota exceeded";                // dquot
+
+constexpr uint8_t numbers[] = {
+    scfg_errno::perm,  scfg_errno::noent,       scfg_errno::io,    scfg_errno::badf,
+    scfg_errno::again, scfg_errno::nomem,       scfg_errno::acces, scfg_errno::exist,
+    scfg_errno::xdev,  scfg_errno::notdir,      scfg_errno::isdir, scfg_errno::inval,
+    scfg_errno::nfile, scfg_errno::mfile,       scfg_errno::fbig,  scfg_errno::nospc,
+    scfg_errno::rofs,  scfg_errno::nametoolong, scfg_errno::nolck, scfg_errno::loop,
+    scfg_errno::stale, scfg_errno::dquot};
+
+constexpr uint32_t count_texts()
+{
+    uint32_t count = 1;
+    for (const char c : texts)
+        count += c == '\0';
+    return count - 1; // the literal's own NUL ends the last text
+}
+static_assert(count_texts() == sizeof(numbers), "one text for each number");
 
 } // namespace
 
@@ -51,9 +53,12 @@ const char *file_error_text(file_status status, char *spare)
     if (status == scfg_no_reason)
         return nullptr;
     const int32_t number = status < 0 ? -status : status;
-    for (const error_text &e : texts)
-        if (e.number == number)
-            return e.text;
+    const char *text = texts;
+    for (const uint8_t known : numbers) {
+        if (known == number)
+            return text;
+        text += strlen(text) + 1;
+    }
     (void)snprintf(spare, 20, "error %d", static_cast<int>(number));
     return spare;
 }

@@ -39,8 +39,8 @@ file_status write_whole(const file_handle &file, const file_piece &piece)
 
 } // namespace
 
-file_status replace_file_content(const char *path, const file_piece *pieces,
-                                 uint32_t piece_count, const file_attributes &attributes)
+file_status replace_file_content(const char *path, const file_piece *pieces, uint32_t piece_count,
+                                 const file_attributes &attributes)
 {
     const uint32_t path_length = strlen(path);
     constexpr uint32_t suffix_length = sizeof(scfg_temp_suffix) - 1;

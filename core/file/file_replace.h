@@ -32,10 +32,10 @@ struct file_attributes {
 };
 
 // Writes the pieces, in order, as the new content of `path`, giving the new file the
-// attributes.  The caller holds the lock of the file's folder (ax_file_lock_folder).  `path` must name the file itself, not a symbolic link to it: the
-// rename replaces whatever the name holds.  0 when the new content is in place;
-// otherwise the file still holds its old content (nothing of the attempt is left
-// behind, as far as the file system lets the layer remove it) and this is the
+// attributes.  The caller holds the lock of the file's folder (ax_file_lock_folder).  `path` must
+// name the file itself, not a symbolic link to it: the rename replaces whatever the name holds.  0
+// when the new content is in place; otherwise the file still holds its old content (nothing of the
+// attempt is left behind, as far as the file system lets the layer remove it) and this is the
 // negative error number of the step that failed.
 [[nodiscard]] file_status replace_file_content(const char *path, const file_piece *pieces,
                                                uint32_t piece_count,

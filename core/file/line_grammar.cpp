@@ -2,9 +2,9 @@
 #include "core/file/line_grammar.h"
 
 #include "core/codec/codec.h"
+#include "core/registry/text.h"
 #include "core/seam/kernel_api.h"
 #include "core/seam/kernel_lib.h"
-#include "core/registry/text.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "core/file/line_grammar.h"
 #include "core/file/load_file.h"
 #include "core/file/writer_lock.h"
+#include "core/registry/text.h"
+#include "core/registry/value_copy.h"
 #include "core/seam/file_handle.h"
 #include "core/seam/kernel_api.h"
 #include "core/seam/kernel_lib.h"
-#include "core/registry/text.h"
-#include "core/registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
 namespace {
@@ -45,12 +45,14 @@ public:
     {
     }
 
-    file_status kept_in_memory(const char *words, file_status reason = scfg_no_reason) const
+    // Out of line: a write has a dozen ways to fail, and one copy of this serves them.
+    [[gnu::noinline]] file_status kept_in_memory(const char *words,
+                                                 file_status reason = scfg_no_reason) const
     {
         char spare[20];
         const char *const text = file_error_text(reason, spare);
-        scfg_log(SCFG_LOG_WARNING, "ax-scfg: %s %s%s%s; CFG_ID_%s is kept in memory only\n",
-                 path_, words, text ? ": " : "", text ? text : "", item_->name);
+        scfg_log(SCFG_LOG_WARNING, "ax-scfg: %s %s%s%s; CFG_ID_%s is kept in memory only\n", path_,
+                 words, text ? ": " : "", text ? text : "", item_->name);
         *why_ = words;
         return reason;
     }
@@ -64,8 +66,8 @@ private:
 // No file is there (a missing name, or a dangling link): the file that the path
 // names is created, through the link.  When it cannot be created, something is
 // there that cannot be read (or its folder is missing).
-file_status write_new_file(const char *path, const rewrite_report &report, const char *line,
-                           uint32_t length)
+[[gnu::noinline]] file_status write_new_file(const char *path, const rewrite_report &report,
+                                             const char *line, uint32_t length)
 {
     const int32_t created = ax_file_create(path, new_file_mode);
     if (created < 0)
@@ -206,8 +208,8 @@ uint32_t place_new_line(const char *content, uint32_t size, const item_line_plac
 // The lock of the file's folder and the file itself, every symbolic link followed:
 // it is replaced, a link to it stays.  From here on no other writer reads or
 // replaces the file until this one is done.
-file_status lock_the_file(const char *path, const rewrite_report &report,
-                          kernel_block *resolved, folder_lock *lock)
+file_status lock_the_file(const char *path, const rewrite_report &report, kernel_block *resolved,
+                          folder_lock *lock)
 {
     const file_status locked = lock_target(path, resolved, lock);
     if (locked == -scfg_errno::again)

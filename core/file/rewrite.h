@@ -28,5 +28,4 @@ enum class item_line_scan { found, not_found, refused, no_memory };
 // *why holds the warning's words that follow the path ("cannot be rewritten"), and
 // the result is the reason: a negative error number, or scfg_no_reason.  Callers
 // hold g_scfg_mutex.
-[[nodiscard]] file_status write_scfg_file(const char *path, const cfg_item *item,
-                                          const char **why);
+[[nodiscard]] file_status write_scfg_file(const char *path, const cfg_item *item, const char **why);

@@ -27,5 +27,4 @@ using folder_lock = owner<folder_lock_traits>;
 // again once the lock is held, so that a file another writer made meanwhile is
 // seen; 0, or the negative error number of the lock (-EWOULDBLOCK when other
 // writers held it for the whole wait, -ESTALE when the file kept moving).
-[[nodiscard]] file_status lock_target(const char *path, kernel_block *resolved,
-                                      folder_lock *lock);
+[[nodiscard]] file_status lock_target(const char *path, kernel_block *resolved, folder_lock *lock);

@@ -134,11 +134,16 @@ TEST_F(RewriteLinkRefused, LoopsLongChainsAndMissingFoldersAreNotWritten)
         const char *reason;
     };
     std::vector<refused_case> cases = {
-        {"a loop", {{"scfg.txt", "other"}, {"other", "scfg.txt"}}, "Too many levels of symbolic links"},
-        {"a link into a missing folder", {{"scfg.txt", "nowhere/scfg.txt"}}, "No such file or directory"},
+        {"a loop",
+         {{"scfg.txt", "other"}, {"other", "scfg.txt"}},
+         "Too many levels of symbolic links"},
+        {"a link into a missing folder",
+         {{"scfg.txt", "nowhere/scfg.txt"}},
+         "No such file or directory"},
     };
     // Forty links are as many as one walk follows; this chain has 41.
-    refused_case long_chain{"a chain of 41 links", {{"scfg.txt", "l1"}}, "Too many levels of symbolic links"};
+    refused_case long_chain{
+        "a chain of 41 links", {{"scfg.txt", "l1"}}, "Too many levels of symbolic links"};
     for (int i = 1; i < 41; ++i)
         long_chain.links.push_back({"l" + std::to_string(i), "l" + std::to_string(i + 1)});
     cases.push_back(long_chain);
@@ -153,9 +158,8 @@ TEST_F(RewriteLinkRefused, LoopsLongChainsAndMissingFoldersAreNotWritten)
         ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
         lines logged = log_lines();
         ASSERT_FALSE(logged.empty());
-        EXPECT_EQ(logged.back(),
-                  "<4>ax-scfg: " + path_ + " cannot be read: " + c.reason +
-                      "; CFG_ID_DATAPATH_MODE is kept in memory only");
+        EXPECT_EQ(logged.back(), "<4>ax-scfg: " + path_ + " cannot be read: " + c.reason +
+                                     "; CFG_ID_DATAPATH_MODE is kept in memory only");
         EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
         size_t entries = 0;
         for (const auto &entry : fs::recursive_directory_iterator(dir_.path())) {

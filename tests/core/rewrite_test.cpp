@@ -109,10 +109,10 @@ TEST_F(RewriteFile, AnItemSetTwiceGetsItsLastLineReplaced)
         start(c.before);
         ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
         EXPECT_EQ(file(), c.after);
-        EXPECT_EQ(log_lines(), (lines{"<4>ax-scfg: " + path_ + " sets CFG_ID_DATAPATH_MODE on " +
-                                      std::to_string(c.lines) + " lines; the write replaced line " +
-                                      std::to_string(c.replaced) +
-                                      ", which start-up applies last"}));
+        EXPECT_EQ(log_lines(),
+                  (lines{"<4>ax-scfg: " + path_ + " sets CFG_ID_DATAPATH_MODE on " +
+                         std::to_string(c.lines) + " lines; the write replaced line " +
+                         std::to_string(c.replaced) + ", which start-up applies last"}));
         start_again();
         EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
     }
@@ -167,10 +167,12 @@ TEST_F(RewriteFile, AFolderInTheFilesPlaceIsNeverReplaced)
     std::filesystem::create_directory(path_);
     ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
     EXPECT_TRUE(std::filesystem::is_directory(path_));
-    EXPECT_EQ(log_lines(),
-              (lines{"<7>read size isn't expected",
-                     "<4>ax-scfg: " + path_ +
-                         " cannot be read: Is a directory; CFG_ID_DATAPATH_MODE is kept in memory only"}));
+    EXPECT_EQ(
+        log_lines(),
+        (lines{
+            "<7>read size isn't expected",
+            "<4>ax-scfg: " + path_ +
+                " cannot be read: Is a directory; CFG_ID_DATAPATH_MODE is kept in memory only"}));
     std::filesystem::remove(path_);
 }
 
@@ -229,10 +231,11 @@ TEST_F(RewriteFile, AFileThatAppearsAfterTheReadIsLeftToItsWriter)
                             [&] { test_support::write_file(path_, theirs); });
     ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
     EXPECT_EQ(file(), theirs);
-    EXPECT_EQ(log_lines(),
-              (lines{"<6>Open file failed",
-                     "<4>ax-scfg: " + path_ +
-                         " cannot be read: File exists; CFG_ID_DATAPATH_MODE is kept in memory only"}));
+    EXPECT_EQ(
+        log_lines(),
+        (lines{"<6>Open file failed",
+               "<4>ax-scfg: " + path_ +
+                   " cannot be read: File exists; CFG_ID_DATAPATH_MODE is kept in memory only"}));
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
 }
 

@@ -16,9 +16,9 @@
 
 #include "core/access/module_globals.h"
 #include "core/module/lifecycle.h"
+#include "core/registry/cfg_item.h"
 #include "host/log_sink.h"
 #include "host/module_state.h"
-#include "core/registry/cfg_item.h"
 
 namespace fuzz_support {
 

@@ -18,8 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "host/faults.h"
 #include "core/seam/kernel_api.h"
+#include "host/faults.h"
 #include "tests/support/store_fixture.h"
 
 namespace {

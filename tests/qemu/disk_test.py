@@ -203,14 +203,14 @@ def run_cases(args, checks):
     checks.check(field(out, "full") == "0", "cases: the file system is full", field(out, "full"))
     checks.check(field(out, "readonly") == "ro", "cases: the file system is read-only",
                  field(out, "readonly"))
-    for name, value, marker, next_marker, after in (
-            ("full", 6, "full ", "full-target", "readonly"),
-            ("ro", 7, "readonly", "ro-target", "ro-reloaded")):
+    for name, value, marker, next_marker, after, reason in (
+            ("full", 6, "full ", "full-target", "readonly", "No space left on device"),
+            ("ro", 7, "readonly", "ro-target", "ro-reloaded", "Read-only file system")):
         lines_ = section(marker, next_marker)
         write = [l for l in lines_ if "scfg-writer: write" in l]
         checks.check(write == [f"scfg-writer: write BATTERY_BACKUP {value} => 0, reads 0 {value}"],
                      f"cases: {name}: SCFG_OK and the value in memory", repr(write))
-        checks.check(kept(lines_) == ["ax-scfg: /config/scfg.txt cannot be rewritten; "
+        checks.check(kept(lines_) == [f"ax-scfg: /config/scfg.txt cannot be rewritten: {reason}; "
                                       "CFG_ID_BATTERY_BACKUP is kept in memory only"],
                      f"cases: {name}: the warning names the reason", repr(kept(lines_)))
         target, _ = file_bytes(field(out, f"{name}-target"))
@@ -223,6 +223,30 @@ def run_cases(args, checks):
                      f"cases: {name}: the old file loads", repr(reads))
         refused = [l for l in reload if re.search(r"parse failed|Unknown cfg|load .* failed", l)]
         checks.check(not refused, f"cases: {name}: no line refused at the load", repr(refused))
+
+    # Writers at once: the module's thread and the board's tool, each value in the
+    # file, every line of the file before them kept, no temporary file left.
+    if field(out, "race-skipped") is None:
+        lines_ = section("race-start", "race-end")
+        race = [l for l in lines_ if "scfg-writer: race" in l]
+        checks.check(race == ["scfg-writer: race GPON_REMOTE_DEBUG 150 => 0 failed, last read 150"],
+                     "race: every write of the module returned SCFG_OK", repr(race))
+        checks.check(not kept(lines_), "race: no write kept in memory only", repr(kept(lines_)))
+        checks.check(field(out, "race-tool") == "0 30 0",
+                     "race: every set of the tool exited 0 and said nothing",
+                     field(out, "race-tool"))
+        target, _ = file_bytes(field(out, "race-target"))
+        text = (target or b"").decode("latin-1")
+        values = {m.group(1): int(m.group(2), 16) for m in
+                  re.finditer(r"CFG_ID_(\w+) *= *0x([0-9a-f]+);", text)}
+        checks.check(values.get("GPON_REMOTE_DEBUG") == 150 and values.get("POTS_PORT_NUM") == 30,
+                     "race: the last value of each writer is in the file", repr(values))
+        kept_lines = [l for l in linked.decode("latin-1").splitlines()
+                      if "CFG_ID_POTS_PORT_NUM" not in l and "CFG_ID_GPON_REMOTE_DEBUG" not in l]
+        checks.check(all(l in text.splitlines() for l in kept_lines),
+                     "race: every other line of the file is kept", repr(text))
+        checks.check(field(out, "race-flash") == "scfg.txt ", "race: no temporary file is left",
+                     field(out, "race-flash"))
 
     # A dangling link: the file it names is created with the line alone, owner only.
     lines_ = section("ro-reloaded", "dangling-after")
@@ -238,7 +262,8 @@ def run_cases(args, checks):
                  "cases: the new file is owner-only", attrs)
     # A loop: no file behind it, nothing written, nothing created.
     lines_ = section("dangling-target", "loop-after")
-    checks.check(kept(lines_) == ["ax-scfg: /config/loop.txt cannot be read; "
+    checks.check(kept(lines_) == ["ax-scfg: /config/loop.txt cannot be read: "
+                                  "Too many levels of symbolic links; "
                                   "CFG_ID_BATTERY_BACKUP is kept in memory only"],
                  "cases: a link loop cannot be read", repr(kept(lines_)))
     checks.check(field(out, "loop-config") == "dangling.txt flash loop.txt lost+found scfg.txt ",
@@ -248,7 +273,8 @@ def run_cases(args, checks):
     checks.check(field(out, "protected") == "1 refused",
                  "cases: the kernel refuses the other user's link", field(out, "protected"))
     lines_ = section("protected ", "protected-target")
-    checks.check(kept(lines_) == ["ax-scfg: /config/shared/scfg.txt cannot be read; "
+    checks.check(kept(lines_) == ["ax-scfg: /config/shared/scfg.txt cannot be read: "
+                                  "Permission denied; "
                                   "CFG_ID_BATTERY_BACKUP is kept in memory only"],
                  "cases: the store refuses it too", repr(kept(lines_)))
     target, _ = file_bytes(field(out, "protected-target"))
@@ -269,20 +295,18 @@ PHASES = ["idle", "reading", "create and unlink", "writing", "flush of the tempo
 def phase_at_cut(lines):
     """The step of the write that the last console lines before the cut show."""
     phase = "idle"
-    unlinked = False
     for l in lines:
         if l.startswith("scfg-writer: start "):
-            phase, unlinked = "reading", False
+            phase = "reading"
         elif l.startswith("scfg-writer: done "):
             phase = "idle"
         elif l.startswith("scfg-writer: @ "):
             call = l.split()[-1]
-            if call == "ax_file_close":
+            if call in ("ax_file_close", "ax_file_unlock"):
                 continue
-            if call in ("ax_file_unlink", "ax_file_create", "ax_file_set_owner") or (
-                    call == "ax_file_open" and unlinked):
+            if call in ("ax_file_unlink", "ax_file_create", "ax_file_create_temp",
+                        "ax_file_remove_leftovers", "ax_file_set_owner"):
                 phase = "create and unlink"
-                unlinked = unlinked or call == "ax_file_unlink"
             elif call == "ax_file_write":
                 phase = "writing"
             elif call == "ax_file_sync":
@@ -494,7 +518,7 @@ def summary(label, results):
     damaged = sum(r["damaged"] for r in results)
     hit = ", ".join(f"{p} {n}" for p, n in phases.items() if n)
     print(f"{label}: {len(results)} cuts, {damaged} damaged files; the cuts hit: {hit}")
-    print(f"{label}: a leftover scfg.txt.tmp after {sum(r['leftover'] for r in results)} cuts "
+    print(f"{label}: a leftover scfg.txt.tmp-* after {sum(r['leftover'] for r in results)} cuts "
           f"({sum(r['complete_leftover'] for r in results)} complete), the file missing after "
           f"{sum(r['missing'] for r in results)}, {sum(r['refused'] for r in results)} lines "
           f"refused at the next load, e2fsck not clean after "

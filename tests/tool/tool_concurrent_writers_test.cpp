@@ -20,9 +20,9 @@ using test_support::read_file;
 using test_support::run_tool;
 using test_support::temp_dir;
 
-const char *const items[] = {"GPON_GE_SLOT",      "GPON_IPHOST_NUM", "GPON_IPHOST_SLOT",
-                             "GPON_PON_SLOT",     "GPON_POTS_SLOT",  "GPON_REMOTE_DEBUG",
-                             "GPON_VEIP_NUM",     "GPON_VEIP_SLOT"};
+const char *const items[] = {"GPON_GE_SLOT",  "GPON_IPHOST_NUM", "GPON_IPHOST_SLOT",
+                             "GPON_PON_SLOT", "GPON_POTS_SLOT",  "GPON_REMOTE_DEBUG",
+                             "GPON_VEIP_NUM", "GPON_VEIP_SLOT"};
 
 // Lines no writer names: they must come through every rewrite byte for byte.
 const std::string kept_lines = "# board 17\n"
@@ -52,8 +52,8 @@ int set_item(const std::string &dir, const char *item, long value, int log)
         if (none < 0 || dup2(none, 0) < 0 || dup2(none, 1) < 0 || dup2(log, 2) < 0 ||
             chdir(dir.c_str()) != 0)
             _exit(127);
-        execl(VUZARAD_TOOL, VUZARAD_TOOL, "scfg_file=board.txt", "set", item,
-              value_text.c_str(), static_cast<char *>(nullptr));
+        execl(VUZARAD_TOOL, VUZARAD_TOOL, "scfg_file=board.txt", "set", item, value_text.c_str(),
+              static_cast<char *>(nullptr));
         _exit(127);
     }
     int status = 0;

@@ -6,6 +6,9 @@
  *   op=write key=K value=V: one write of K, then a read of it back:
  *       "scfg-writer: write K V => STATUS, reads STATUS VALUE"
  *   op=read key=K: "scfg-writer: read K => STATUS VALUE"
+ *   op=race key=K value=N: writes K = 1 .. N in turn, as fast as it can, while
+ *       other writers (the board's tool) write the same file:
+ *       "scfg-writer: race K N => F failed, last read V"
  *   op=loop boot=B: writes in a thread until the power goes.  Write N (from 0)
  *       is of CORE[N % 4] for N % 4 < 3 and of FRESH[(B * 7 + N / 4) % 32]
  *       otherwise (an item the file may not hold yet, so its line is appended),
@@ -83,10 +86,13 @@ static const char *const fresh_items[32] = {
     "L2TE_DQSCH_VOQ_THRSH_PROFILE_0_THL",
 };
 
-static const char *const probed[] = {"ax_file_resolve", "ax_file_open",   "ax_file_create",
-                                     "ax_file_read",    "ax_file_write",  "ax_file_sync",
-                                     "ax_file_close",   "ax_file_rename", "ax_file_sync_dir",
-                                     "ax_file_unlink",  "ax_file_owner",  "ax_file_set_owner"};
+static const char *const probed[] = {
+	"ax_file_resolve",     "ax_file_lock_folder", "ax_file_remove_leftovers",
+	"ax_file_open",        "ax_file_create",      "ax_file_create_temp",
+	"ax_file_read",        "ax_file_write",       "ax_file_sync",
+	"ax_file_close",       "ax_file_rename",      "ax_file_sync_dir",
+	"ax_file_unlink",      "ax_file_owner",       "ax_file_set_owner",
+	"ax_file_unlock"};
 static struct kprobe kps[ARRAY_SIZE(probed)];
 static int kps_registered;
 static struct task_struct *loop_task;
