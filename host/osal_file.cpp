@@ -22,6 +22,7 @@ namespace {
 static_assert(scfg_errno::perm == EPERM);
 static_assert(scfg_errno::noent == ENOENT);
 static_assert(scfg_errno::io == EIO);
+static_assert(scfg_errno::nxio == ENXIO);
 static_assert(scfg_errno::badf == EBADF);
 static_assert(scfg_errno::again == EAGAIN);
 static_assert(scfg_errno::nomem == ENOMEM);
@@ -46,7 +47,8 @@ using host_faults::call;
 using host_faults::outcome;
 
 constexpr uint32_t access_mask = 3;
-constexpr uint32_t known_flags = access_mask | AX_O_CREAT | AX_O_TRUNC | AX_O_EXCL;
+constexpr uint32_t known_flags =
+    access_mask | AX_O_CREAT | AX_O_TRUNC | AX_O_EXCL | AX_O_REGULAR | AX_O_NOFOLLOW;
 
 // The layer's failure: the system's error number, negated, as the kernel's calls
 // give it.
@@ -81,6 +83,10 @@ int host_open_flags(uint32_t flags)
         host |= O_TRUNC;
     if (flags & AX_O_EXCL)
         host |= O_EXCL;
+    if (flags & AX_O_REGULAR)
+        host |= O_NONBLOCK;
+    if (flags & AX_O_NOFOLLOW)
+        host |= O_NOFOLLOW;
     return host | O_CLOEXEC;
 }
 
@@ -176,6 +182,15 @@ int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
     const int fd = open_telling_creation(path, host_flags, host_mode, &created);
     if (fd == -1)
         return failure(errno);
+    if (flags & AX_O_REGULAR) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return -AX_ENOTREG;
+        }
+        // Reads of the regular file block as they always did.
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
     return created ? give_created_mode(fd, host_mode, path) : fd;
 }
 
@@ -227,6 +242,21 @@ char *ax_file_resolve(const char *path)
         return nullptr;
     std::memcpy(block, name.c_str(), name.size() + 1);
     return block;
+}
+
+int32_t ax_file_same(int32_t handle, const char *path)
+{
+    if (fails(call::resolve))
+        return armed_failure;
+    if (!path)
+        return failure(EINVAL);
+    struct stat opened {
+    }, named{};
+    if (::fstat(handle, &opened) != 0)
+        return failure(errno);
+    if (::lstat(path, &named) != 0)
+        return errno == ENOENT ? 0 : failure(errno);
+    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino ? 1 : 0;
 }
 
 // A size beyond 32 bits, or one that cannot be told, is given as 0xFFFFFFFF: a

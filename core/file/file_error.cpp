@@ -1,5 +1,6 @@
 #include "core/file/file_error.h"
 
+#include "core/seam/ax_osal.h"
 #include "core/seam/kernel_lib.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 constexpr char texts[] = "Operation not permitted\0"           // perm
                          "No such file or directory\0"         // noent
                          "Input/output error\0"                // io
+                         "No such device or address\0"         // nxio
                          "Bad file descriptor\0"               // badf
                          "Resource temporarily unavailable\0"  // again
                          "Cannot allocate memory\0"            // nomem
@@ -30,12 +32,12 @@ constexpr char texts[] = "Operation not permitted\0"           // perm
                          "Disk quota exceeded";                // dquot
 
 constexpr uint8_t numbers[] = {
-    scfg_errno::perm,  scfg_errno::noent,       scfg_errno::io,    scfg_errno::badf,
-    scfg_errno::again, scfg_errno::nomem,       scfg_errno::acces, scfg_errno::exist,
-    scfg_errno::xdev,  scfg_errno::notdir,      scfg_errno::isdir, scfg_errno::inval,
-    scfg_errno::nfile, scfg_errno::mfile,       scfg_errno::fbig,  scfg_errno::nospc,
-    scfg_errno::rofs,  scfg_errno::nametoolong, scfg_errno::nolck, scfg_errno::loop,
-    scfg_errno::stale, scfg_errno::dquot};
+    scfg_errno::perm,  scfg_errno::noent, scfg_errno::io,          scfg_errno::nxio,
+    scfg_errno::badf,  scfg_errno::again, scfg_errno::nomem,       scfg_errno::acces,
+    scfg_errno::exist, scfg_errno::xdev,  scfg_errno::notdir,      scfg_errno::isdir,
+    scfg_errno::inval, scfg_errno::nfile, scfg_errno::mfile,       scfg_errno::fbig,
+    scfg_errno::nospc, scfg_errno::rofs,  scfg_errno::nametoolong, scfg_errno::nolck,
+    scfg_errno::loop,  scfg_errno::stale, scfg_errno::dquot};
 
 constexpr uint32_t count_texts()
 {
@@ -52,6 +54,8 @@ const char *file_error_text(file_status status, char *spare)
 {
     if (status == scfg_no_reason)
         return nullptr;
+    if (status == -AX_ENOTREG)
+        return "not a regular file";
     const int32_t number = status < 0 ? -status : status;
     const char *text = texts;
     for (const uint8_t known : numbers) {

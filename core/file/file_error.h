@@ -8,10 +8,10 @@
 
 // The error numbers the file layer meets and names, as the kernel numbers them.
 namespace scfg_errno {
-inline constexpr int32_t perm = 1, noent = 2, io = 5, badf = 9, again = 11, nomem = 12, acces = 13,
-                         exist = 17, xdev = 18, notdir = 20, isdir = 21, inval = 22, nfile = 23,
-                         mfile = 24, fbig = 27, nospc = 28, rofs = 30, nametoolong = 36, nolck = 37,
-                         loop = 40, stale = 116, dquot = 122;
+inline constexpr int32_t perm = 1, noent = 2, io = 5, nxio = 6, badf = 9, again = 11, nomem = 12,
+                         acces = 13, exist = 17, xdev = 18, notdir = 20, isdir = 21, inval = 22,
+                         nfile = 23, mfile = 24, fbig = 27, nospc = 28, rofs = 30, nametoolong = 36,
+                         nolck = 37, loop = 40, stale = 116, dquot = 122;
 } // namespace scfg_errno
 
 // A call's outcome: 0 for success, or a negative error number.

@@ -40,7 +40,7 @@ file_status write_whole(const file_handle &file, const file_piece &piece)
 } // namespace
 
 file_status replace_file_content(const char *path, const file_piece *pieces, uint32_t piece_count,
-                                 const file_attributes &attributes)
+                                 const file_attributes &attributes, int32_t read)
 {
     const uint32_t path_length = strlen(path);
     constexpr uint32_t suffix_length = sizeof(scfg_temp_suffix) - 1;
@@ -72,6 +72,13 @@ file_status replace_file_content(const char *path, const file_piece *pieces, uin
     const file_status closed = ax_file_close(file.release());
     if (synced < 0 || closed < 0)
         return synced < 0 ? synced : closed;
+    // Checked once more just before the rename: the writers' lock keeps writers
+    // out, not whoever else can write the folder.
+    if (read >= 0) {
+        const int32_t same = ax_file_same(read, path);
+        if (same <= 0)
+            return same < 0 ? same : -scfg_errno::stale;
+    }
     if (const file_status renamed = ax_file_rename(temp_path.get(), path); renamed < 0)
         return renamed;
     temp.commit();

@@ -37,6 +37,10 @@ struct file_attributes {
 // when the new content is in place; otherwise the file still holds its old content (nothing of the
 // attempt is left behind, as far as the file system lets the layer remove it) and this is the
 // negative error number of the step that failed.
+// With `read` given (the open file whose content was read), the rename is made
+// only while `path` still holds that file: -ESTALE when something else took its
+// place meanwhile.
 [[nodiscard]] file_status replace_file_content(const char *path, const file_piece *pieces,
                                                uint32_t piece_count,
-                                               const file_attributes &attributes);
+                                               const file_attributes &attributes,
+                                               int32_t read = -1);

@@ -10,11 +10,11 @@
 // ax_free, to the layer that gave it; only a text handed to a caller is released
 // with kfree.
 kernel_block load_file(const char *path, uint32_t *size, file_attributes *attributes,
-                       file_status *error)
+                       file_status *error, uint32_t flags, file_handle *kept)
 {
     file_status ignored = 0;
     file_status &why = error ? *error : ignored;
-    const int32_t opened = ax_file_open(path, AX_O_RDONLY, 0);
+    const int32_t opened = ax_file_open(path, AX_O_RDONLY | AX_O_REGULAR | flags, 0);
     if (opened < 0) {
         why = opened;
         scfg_log(SCFG_LOG_INFO, "Open file failed\n");
@@ -46,10 +46,15 @@ kernel_block load_file(const char *path, uint32_t *size, file_attributes *attrib
         taken.has_owner = ax_file_owner(file.get(), &taken.owner, &taken.group) == 0;
     }
     const int32_t got = ax_file_read(file.get(), text.get(), file_size);
-    file.reset();
+    if (kept)
+        *kept = static_cast<file_handle &&>(file);
+    else
+        file.reset();
     if (got < 0 || static_cast<uint32_t>(got) != file_size) {
         // A short read has no error of its own: the file changed as it was read.
         why = got < 0 ? got : -scfg_errno::io;
+        if (kept)
+            kept->reset();
         ax_free(text.release());
         scfg_log(SCFG_LOG_DEBUG, "read size isn't expected\n");
         return {};

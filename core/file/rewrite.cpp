@@ -251,10 +251,15 @@ file_status write_scfg_file(const char *path, const cfg_item *item, const char *
     // One load of the file, which gives its mode, owner and group too.  The scan
     // parses a copy of each line, so the bytes kept around the new line come from
     // this same, untouched copy.
+    // The resolved name is the file itself: read without following a link there,
+    // so that one put in its place meanwhile is refused, not read; and the open
+    // file stays open for the check before the rename.
     uint32_t size = 0;
     file_attributes attributes{};
     file_status loaded = 0;
-    const kernel_block old = load_file(file, &size, &attributes, &loaded);
+    file_handle read;
+    const kernel_block old =
+        load_file(file, &size, &attributes, &loaded, resolved ? AX_O_NOFOLLOW : 0u, &read);
     if (!old)
         return resolved ? report.kept_in_memory("cannot be read", loaded)
                         : write_new_file(path, report, line, line_length);
@@ -275,8 +280,10 @@ file_status write_scfg_file(const char *path, const cfg_item *item, const char *
     const uint32_t count = place_new_line(content, size, place, line, line_length, pieces);
     if (count == 0)
         return report.kept_in_memory("holds a line that cannot be parsed");
-    if (const file_status replaced = replace_file_content(file, pieces, count, attributes);
-        replaced < 0)
+    const file_status replaced = replace_file_content(file, pieces, count, attributes, read.get());
+    if (replaced == -scfg_errno::stale)
+        return report.kept_in_memory("was replaced by another file while being written");
+    if (replaced < 0)
         return report.kept_in_memory("cannot be rewritten", replaced);
     if (place.naming > 1)
         scfg_log(SCFG_LOG_WARNING,

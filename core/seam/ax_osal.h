@@ -20,6 +20,14 @@ extern "C" {
 #define AX_O_CREAT 0x100u
 #define AX_O_TRUNC 0x200u
 #define AX_O_EXCL 0x400u
+// A regular file only, opened without blocking (a FIFO or a device is not waited
+// for): anything else is closed again at once and gives -AX_ENOTREG.
+#define AX_O_REGULAR 0x800u
+// The last name is not followed when it is a symbolic link: -ELOOP.
+#define AX_O_NOFOLLOW 0x1000u
+
+// The layer's own error number, beside the kernel's: not a regular file.
+#define AX_ENOTREG 4090
 
 // Every call that can fail gives, on failure, the kernel's negative error number
 // (-ENOENT, -EROFS, ...), on the board and on the host alike, so that whoever
@@ -55,6 +63,10 @@ int32_t ax_file_unlink(const char *path);
 // exists).  ax_file_owner: the owner and group of an open file; ax_file_set_owner:
 // gives them to an open file, which needs the privilege to.  0, or an error.
 char *ax_file_resolve(const char *path);
+// ax_file_same: 1 when `path` (its last name not followed) is the open file, 0 when
+// it is another file or none, or an error: a writer so checks, just before its
+// rename, that the name still holds the file it read.
+int32_t ax_file_same(int32_t handle, const char *path);
 int32_t ax_file_create(const char *path, uint32_t mode);
 int32_t ax_file_owner(int32_t handle, uint32_t *owner, uint32_t *group);
 int32_t ax_file_set_owner(int32_t handle, uint32_t owner, uint32_t group);

@@ -15,6 +15,7 @@
 #include <linux/kernel.h>
 #include <linux/limits.h>
 #include <linux/mount.h>
+#include <linux/namei.h>
 #include <linux/stat.h>
 #include <linux/uidgid.h>
 
@@ -23,7 +24,8 @@ static int ax_open_flags(uint32_t flags)
 {
 	int kflags;
 
-	if (flags & ~(AX_O_ACCMODE | AX_O_CREAT | AX_O_TRUNC | AX_O_EXCL))
+	if (flags & ~(AX_O_ACCMODE | AX_O_CREAT | AX_O_TRUNC | AX_O_EXCL | AX_O_REGULAR |
+		      AX_O_NOFOLLOW))
 		return -1;
 	switch (flags & AX_O_ACCMODE) {
 	case AX_O_RDONLY:
@@ -44,6 +46,10 @@ static int ax_open_flags(uint32_t flags)
 		kflags |= O_TRUNC;
 	if (flags & AX_O_EXCL)
 		kflags |= O_EXCL;
+	if (flags & AX_O_REGULAR)
+		kflags |= O_NONBLOCK;
+	if (flags & AX_O_NOFOLLOW)
+		kflags |= O_NOFOLLOW;
 	return kflags | O_LARGEFILE;
 }
 
@@ -80,6 +86,16 @@ int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
 	file = filp_open(path, kflags, kmode);
 	if (IS_ERR(file))
 		return PTR_ERR(file);
+	if (flags & AX_O_REGULAR) {
+		/* Opened without blocking, so a FIFO or a device made no one wait. */
+		if (!S_ISREG(file_inode(file)->i_mode)) {
+			filp_close(file, NULL);
+			return -AX_ENOTREG;
+		}
+		spin_lock(&file->f_lock);
+		file->f_flags &= ~O_NONBLOCK;
+		spin_unlock(&file->f_lock);
+	}
 	if (kflags & O_CREAT)
 		ax_set_created_mode(file, kmode);
 	handle = ax_file_handle_add(file);
@@ -120,6 +136,27 @@ int32_t ax_file_create(const char *path, uint32_t mode)
 	return handle;
 }
 EXPORT_SYMBOL(ax_file_create);
+
+/* The name's own inode (a link there is not followed) against the open file's. */
+int32_t ax_file_same(int32_t handle, const char *path)
+{
+	struct ax_file_slot *slot = ax_file_handle_get(handle);
+	struct path found;
+	int32_t same;
+	int err;
+
+	if (!slot)
+		return -EBADF;
+	if (!path)
+		return -EINVAL;
+	err = kern_path(path, 0, &found);
+	if (err)
+		return err == -ENOENT ? 0 : err;
+	same = d_backing_inode(found.dentry) == file_inode(slot->file);
+	path_put(&found);
+	return same;
+}
+EXPORT_SYMBOL(ax_file_same);
 
 uint32_t ax_file_size(int32_t handle)
 {

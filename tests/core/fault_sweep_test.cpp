@@ -97,7 +97,6 @@ const std::vector<fault_case> fault_cases = {
     {call::owner, 1, "write: the file's owner and group", lost::nothing, {}, {}, true},
     {call::read, 2, "write: reading the file", lost::nothing, {},
      {"<7>read size isn't expected", not_read}, false},
-    {call::close, 2, "write: closing the file after reading it", lost::nothing, {}, {}, true},
     {call::allocation, 8, "write: the temporary file's name", lost::nothing, {},
      {kept("cannot be rewritten: Cannot allocate memory")}, false},
     {call::open, 3, "write: creating the temporary file", lost::nothing, {}, {not_rewritten_io}, false},
@@ -106,9 +105,14 @@ const std::vector<fault_case> fault_cases = {
     {call::write, 2, "write: the item's line", lost::nothing, {}, {not_rewritten_io}, false},
     {call::write, 3, "write: the lines after the item's", lost::nothing, {}, {not_rewritten_io}, false},
     {call::sync, 1, "write: flushing the temporary file", lost::nothing, {}, {not_rewritten_io}, false},
-    {call::close, 3, "write: closing the temporary file", lost::nothing, {}, {not_rewritten_io}, false},
+    {call::close, 2, "write: closing the temporary file", lost::nothing, {}, {not_rewritten_io},
+     false},
+    {call::resolve, 3, "write: checking that the name still holds the file read", lost::nothing,
+     {}, {not_rewritten_io}, false},
     {call::rename, 1, "write: renaming it over the file", lost::nothing, {}, {not_rewritten_io}, false},
     {call::sync_dir, 1, "write: flushing the folder", lost::nothing, {}, {}, true},
+    // The file read stays open until the rename is made.
+    {call::close, 3, "write: closing the file read", lost::nothing, {}, {}, true},
 };
 // clang-format on
 

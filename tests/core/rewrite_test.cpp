@@ -160,7 +160,7 @@ TEST_F(RewriteFile, AFileWithARefusedLineBeforeTheItemIsLeftAlone)
 }
 
 // A short or failed read is a row of the fault sweep; a folder in the file's place
-// is not a missing file either.
+// is not a missing file either, and no regular file: refused at the open.
 TEST_F(RewriteFile, AFolderInTheFilesPlaceIsNeverReplaced)
 {
     start(nullptr);
@@ -170,9 +170,9 @@ TEST_F(RewriteFile, AFolderInTheFilesPlaceIsNeverReplaced)
     EXPECT_EQ(
         log_lines(),
         (lines{
-            "<7>read size isn't expected",
+            "<6>Open file failed",
             "<4>ax-scfg: " + path_ +
-                " cannot be read: Is a directory; CFG_ID_DATAPATH_MODE is kept in memory only"}));
+                " cannot be read: not a regular file; CFG_ID_DATAPATH_MODE is kept in memory only"}));
     std::filesystem::remove(path_);
 }
 

@@ -78,7 +78,7 @@ TEST_F(HostOsal, FlagsAreTheLayersOwn)
         {AX_O_RDWR | AX_O_CREAT | AX_O_TRUNC, true, true, true, "new"},
         {AX_O_WRONLY | AX_O_CREAT | AX_O_EXCL, false, false, false, "old"},
         {3, false, false, false, "old"},                 // no such access mode
-        {AX_O_RDWR | 0x800, false, false, false, "old"}, // no such flag
+        {AX_O_RDWR | 0x4000, false, false, false, "old"}, // no such flag
     };
     for (const flag_case &c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.flags);

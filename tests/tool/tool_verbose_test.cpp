@@ -71,9 +71,10 @@ TEST_F(ToolVerbose, StandardErrorIsTheWholeKernelLog)
         {{"scfg_file=board.txt", "set", "NOPE", "1"},
          board_startup + "<7>No such configure item:NOPE\n<6>scfg_module exit.\n",
          1},
+        // A folder is no regular file: refused at the open.
         {{"scfg_file=adir", "get", "DATAPATH_MODE"},
          "<6>SCFG initialize start.\n"
-         "<7>read size isn't expected\n"
+         "<6>Open file failed\n"
          "<6>load adir failed\n"
          "<6>SCFG initialize done.\n"
          "<6>scfg_module exit.\n",

@@ -87,12 +87,12 @@ static const char *const fresh_items[32] = {
 };
 
 static const char *const probed[] = {
-	"ax_file_resolve",     "ax_file_lock_folder", "ax_file_remove_leftovers",
-	"ax_file_open",        "ax_file_create",      "ax_file_create_temp",
-	"ax_file_read",        "ax_file_write",       "ax_file_sync",
-	"ax_file_close",       "ax_file_rename",      "ax_file_sync_dir",
-	"ax_file_unlink",      "ax_file_owner",       "ax_file_set_owner",
-	"ax_file_unlock"};
+    "ax_file_resolve",     "ax_file_lock_folder", "ax_file_remove_leftovers",
+    "ax_file_open",        "ax_file_create",      "ax_file_create_temp",
+    "ax_file_read",        "ax_file_write",       "ax_file_sync",
+    "ax_file_close",       "ax_file_rename",      "ax_file_sync_dir",
+    "ax_file_unlink",      "ax_file_owner",       "ax_file_set_owner",
+    "ax_file_unlock"};
 static struct kprobe kps[ARRAY_SIZE(probed)];
 static int kps_registered;
 static struct task_struct *loop_task;
@@ -156,6 +156,15 @@ static int __init scfg_writer_init(void)
         read_status = read_value(key, &got);
         pr_info("scfg-writer: write %s %u => %u, reads %u %u\n", key, value, status,
                 read_status, got);
+        return 0;
+    }
+    if (!strcmp(op, "race")) {
+        u32 n, failed = 0;
+
+        for (n = 1; n <= value; ++n)
+            failed += ax_scfg_write(0, key, sizeof(n), &n) != 0;
+        read_value(key, &got);
+        pr_info("scfg-writer: race %s %u => %u failed, last read %u\n", key, value, failed, got);
         return 0;
     }
     if (!strcmp(op, "read")) {
