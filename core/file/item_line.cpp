@@ -2,8 +2,8 @@
 #include "core/file/item_line.h"
 
 #include "core/codec/codec.h"
-#include "core/registry/text.h"
 #include "core/seam/kernel_lib.h"
+#include "core/registry/text.h"
 
 namespace {
 
