@@ -167,6 +167,36 @@ bool path_of_descriptor(int fd, const char *path, std::string *out)
     return true;
 }
 
+// The kernel's rule for links in shared folders (fs.protected_symlinks), extended
+// to every folder that its group or others can write: a link there is followed
+// only when its owner is the one who follows it or owns the folder, so that whoever
+// can write the folder cannot aim a writer elsewhere.  Applied to the chain of
+// links at the path's last name (the names a folder writer can plant); 0, or
+// -EACCES for a link the rule refuses.
+int links_allowed(const char *path)
+{
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link {};
+        if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return 0; // the walk itself says what is wrong with the rest
+        const std::string folder = host_paths::folder_of(at);
+        struct stat dir {};
+        if (::stat(folder.c_str(), &dir) != 0)
+            return 0;
+        if ((dir.st_mode & (S_IWGRP | S_IWOTH)) && link.st_uid != ::geteuid() &&
+            link.st_uid != dir.st_uid)
+            return -EACCES;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof(target) - 1);
+        if (n <= 0)
+            return 0;
+        target[n] = '\0';
+        at = target[0] == '/' ? std::string(target) : folder + "/" + target;
+    }
+    return 0;
+}
+
 } // namespace
 
 int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
@@ -177,6 +207,9 @@ int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
     if (!path || host_flags == -1)
         return failure(EINVAL);
 
+    if (!(flags & AX_O_NOFOLLOW))
+        if (const int refused = links_allowed(path); refused != 0)
+            return refused;
     const auto host_mode = static_cast<mode_t>(mode & 07777);
     bool created = false;
     const int fd = open_telling_creation(path, host_flags, host_mode, &created);
@@ -200,6 +233,8 @@ int32_t ax_file_create(const char *path, uint32_t mode)
         return armed_failure;
     if (!path)
         return failure(EINVAL);
+    if (const int refused = links_allowed(path); refused != 0)
+        return refused;
     const auto host_mode = static_cast<mode_t>(mode & 07777);
     const int fd = open_retrying(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, host_mode);
     if (fd != -1)
@@ -225,7 +260,7 @@ int32_t ax_file_create(const char *path, uint32_t mode)
 
 char *ax_file_resolve(const char *path)
 {
-    if (fails(call::resolve) || !path)
+    if (fails(call::resolve) || !path || links_allowed(path) != 0)
         return nullptr;
     // An O_PATH open walks the path as any open does, links and their rules
     // included, and needs no permission to read the file.

@@ -5,6 +5,7 @@
  * successive writes follow one another.
  */
 #include "ax_file_handles.h"
+#include "ax_file_paths.h"
 #include "kernel_compat.h"
 #include "core/seam/ax_osal.h"
 
@@ -83,6 +84,11 @@ int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
 
 	if (!path || kflags == -1)
 		return -EINVAL;
+	if (!(flags & AX_O_NOFOLLOW)) {
+		handle = ax_links_allowed(path);
+		if (handle)
+			return handle;
+	}
 	file = filp_open(path, kflags, kmode);
 	if (IS_ERR(file))
 		return PTR_ERR(file);
@@ -120,6 +126,9 @@ int32_t ax_file_create(const char *path, uint32_t mode)
 
 	if (!path)
 		return -EINVAL;
+	handle = ax_links_allowed(path);
+	if (handle)
+		return handle;
 	file = filp_open(path, O_WRONLY | O_CREAT | O_LARGEFILE, kmode);
 	if (IS_ERR(file))
 		return PTR_ERR(file);

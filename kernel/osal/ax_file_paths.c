@@ -9,6 +9,7 @@
 #include "kernel_compat.h"
 #include "core/seam/ax_osal.h"
 
+#include <linux/cred.h>
 #include <linux/dcache.h>
 #include <linux/err.h>
 #include <linux/export.h>
@@ -46,6 +47,67 @@ int ax_split(const char *path, struct ax_split_path *split)
 }
 
 /*
+ * The kernel's rule for links in shared folders (fs.protected_symlinks),
+ * extended to every folder that its group or others can write: a link there is
+ * followed only when its owner is the one who follows it or owns the folder, so
+ * that whoever can write the folder cannot aim a writer elsewhere.  Applied to
+ * the chain of links at the path's last name, the names a folder writer can
+ * plant; 0, or -EACCES for a link the rule refuses.
+ */
+int ax_links_allowed(const char *path)
+{
+	DEFINE_DELAYED_CALL(done);
+	char *at = kstrdup(path, GFP_KERNEL);
+	struct inode *link, *dir;
+	struct dentry *parent;
+	const char *target;
+	struct path found;
+	char *next, *slash;
+	int hop, err = 0;
+
+	if (!at)
+		return -ENOMEM;
+	for (hop = 0; hop < 40 && !err; hop++) {
+		if (kern_path(at, 0, &found))
+			break;
+		if (!d_is_symlink(found.dentry)) {
+			path_put(&found);
+			break;
+		}
+		link = d_inode(found.dentry);
+		parent = dget_parent(found.dentry);
+		dir = d_inode(parent);
+		if ((dir->i_mode & (S_IWGRP | S_IWOTH)) && !uid_eq(link->i_uid, current_fsuid()) &&
+		    !uid_eq(link->i_uid, dir->i_uid))
+			err = -EACCES;
+		dput(parent);
+		if (err) {
+			path_put(&found);
+			break;
+		}
+		target = vfs_get_link(found.dentry, &done);
+		next = NULL;
+		if (!IS_ERR(target)) {
+			slash = strrchr(at, '/');
+			if (target[0] == '/' || !slash)
+				next = kstrdup(target, GFP_KERNEL);
+			else
+				next = kasprintf(GFP_KERNEL, "%.*s/%s", (int)(slash - at), at, target);
+		}
+		do_delayed_call(&done);
+		path_put(&found);
+		if (IS_ERR(target))
+			break;
+		if (!next)
+			err = -ENOMEM;
+		kfree(at);
+		at = next;
+	}
+	kfree(at);
+	return err;
+}
+
+/*
  * The kernel's own path walk, following every link as an open does (its rules on
  * following links included), then the path of what it reached, as seen from the
  * caller's root.  A file removed meanwhile has no path to give.
@@ -55,7 +117,8 @@ char *ax_file_resolve(const char *path)
 	struct path found;
 	char *buffer, *name, *copy = NULL;
 
-	if (!path || !*path || kern_path(path, LOOKUP_FOLLOW, &found))
+	if (!path || !*path || ax_links_allowed(path) ||
+	    kern_path(path, LOOKUP_FOLLOW, &found))
 		return NULL;
 	buffer = kmalloc(PATH_MAX, GFP_KERNEL);
 	if (buffer && !d_unlinked(found.dentry)) {

@@ -23,4 +23,7 @@ int ax_split(const char *path, struct ax_split_path *split);
  */
 int ax_unlink_in(const struct path *parent, const char *name, bool regular_only);
 
+/* 0 when every link at the path's last name may be followed, else -EACCES. */
+int ax_links_allowed(const char *path);
+
 #endif /* AX_FILE_PATHS_H */

@@ -134,4 +134,59 @@ TEST_F(RewriteHostileFolder, OnlyARegularFileIsReadOrReplaced)
     }
 }
 
+// A link at the file's name in a folder that others can write is followed only
+// when its owner is the one who follows it or owns the folder, at start-up as at a
+// write; in a folder only its owner can write, every link is followed as before.
+// Owners other than the test's own need root to give.
+TEST_F(RewriteHostileFolder, LinksInSharedFoldersAreFollowedByTheKernelsRule)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a link another owner needs root";
+    const uid_t other = 4242;
+    const std::string target = dir_.file("vault/private");
+    const std::string line = "CHAR CFG_ID_DATAPATH_MODE = 0x5;\n";
+    struct link_case {
+        const char *what;
+        mode_t folder_mode;
+        uid_t folder_owner, link_owner;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a folder others can write", 0777, 0, other, false},
+        {"the follower's own link there", 0777, 0, 0, true},
+        {"the folder owner's link there", 0777, other, other, true},
+        {"a group-writable folder", 0775, 0, other, false},
+        {"another user's link in a folder only its owner writes", 0755, 0, other, true},
+    };
+    for (const link_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        stop();
+        for (const auto &entry : fs::directory_iterator(dir_.path()))
+            fs::remove_all(entry.path());
+        fs::create_directory(dir_.file("vault"));
+        test_support::write_file(target, line);
+        ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
+        ASSERT_EQ(lchown(path_.c_str(), c.link_owner, c.link_owner), 0);
+        ASSERT_EQ(chown(dir_.path().c_str(), c.folder_owner, c.folder_owner), 0);
+        ASSERT_EQ(chmod(dir_.path().c_str(), c.folder_mode), 0);
+        start_again();
+        EXPECT_EQ(value_of("DATAPATH_MODE"), c.followed ? "\x05" : "\x01");
+        ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
+        const lines logged = log_lines();
+        if (c.followed) {
+            EXPECT_EQ(logged, lines{});
+            EXPECT_NE(test_support::read_file(target), line);
+        } else {
+            ASSERT_FALSE(logged.empty());
+            EXPECT_EQ(logged.back(), "<4>ax-scfg: " + path_ +
+                                         " cannot be read: Permission denied; "
+                                         "CFG_ID_DATAPATH_MODE is kept in memory only");
+            EXPECT_EQ(test_support::read_file(target), line);
+        }
+        EXPECT_TRUE(fs::is_symlink(path_));
+    }
+    stop();
+    ASSERT_EQ(chown(dir_.path().c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0700), 0);
+}
+
 } // namespace
