@@ -282,6 +282,28 @@ def run_cases(args, checks):
     checks.check(field(out, "shared") == "scfg.txt ", "cases: nothing created beside the link",
                  field(out, "shared"))
 
+    # A FIFO, a link to a device node, another user's link in a folder anyone may
+    # write: refused in words, at once, nothing replaced.
+    lines_ = section("shared", "fifo-after")
+    checks.check(kept(lines_) == ["ax-scfg: /config/fifo.txt cannot be read: not a regular file; "
+                                  "CFG_ID_BATTERY_BACKUP is kept in memory only"],
+                 "special: a FIFO is refused at once", repr(kept(lines_)))
+    checks.check(field(out, "fifo-after") == "fifo", "special: the FIFO stays",
+                 field(out, "fifo-after"))
+    lines_ = section("fifo-after", "device-after")
+    checks.check(kept(lines_) == ["ax-scfg: /config/device.txt cannot be read: not a regular "
+                                  "file; CFG_ID_BATTERY_BACKUP is kept in memory only"],
+                 "special: a link to a device node is refused", repr(kept(lines_)))
+    checks.check(field(out, "device-after") == "character special file null",
+                 "special: the device node and the link stay", field(out, "device-after"))
+    lines_ = section("device-after", "special-end")
+    checks.check(kept(lines_) == ["ax-scfg: /config/open/scfg.txt cannot be read: Permission "
+                                  "denied; CFG_ID_BATTERY_BACKUP is kept in memory only"],
+                 "special: another user's link in an open folder is not followed",
+                 repr(kept(lines_)))
+    target, _ = file_bytes(field(out, "open-target"))
+    checks.check(target == linked, "special: what that link names is unchanged", repr(target))
+
     status, report = fsck_clean(image, args.work)
     checks.check(status == 0, "cases: e2fsck finds the file system clean", report)
 
