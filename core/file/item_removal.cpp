@@ -4,6 +4,7 @@
 #include "core/file/file_replace.h"
 #include "core/file/line_grammar.h"
 #include "core/file/load_file.h"
+#include "core/file/writer_lock.h"
 #include "core/seam/kernel_api.h"
 #include "core/seam/kernel_block.h"
 #include "core/seam/kernel_lib.h"
@@ -34,16 +35,31 @@ bool names_one_of(char *line, const cfg_item *const *items, uint32_t count)
 
 const char *remove_item_lines(const char *path, const cfg_item *const *items, uint32_t count)
 {
-    const kernel_block resolved(ax_file_resolve(path));
+    // The writers' lock, as for a write: no other writer reads or replaces the file
+    // until this one is done.
+    kernel_block resolved;
+    folder_lock lock;
+    const file_status locked = lock_target(path, &resolved, &lock);
+    if (locked == -scfg_errno::noent || locked == -scfg_errno::notdir)
+        return nullptr; // no folder, no file: no line names them
+    if (locked == -scfg_errno::again)
+        return not_removed(path, "stayed locked by another writer for 5 s");
+    if (locked < 0)
+        return not_removed(path, "cannot be locked");
     if (!resolved) {
         // No file: no line names them.  A file that is there, yet not resolved, could
         // be a link that a rename would replace.
         const kernel_block there = load_file(path, nullptr);
         return there ? not_removed(path, "cannot be rewritten") : nullptr;
     }
+    (void)ax_file_remove_leftovers(resolved.get(), scfg_temp_suffix);
+    // Read without following a link at the resolved name, and kept open for the
+    // check before the rename.
     uint32_t size = 0;
     file_attributes attributes{};
-    const kernel_block old = load_file(resolved.get(), &size, &attributes);
+    file_handle read;
+    const kernel_block old =
+        load_file(resolved.get(), &size, &attributes, nullptr, AX_O_NOFOLLOW, &read);
     if (!old)
         return not_removed(path, "cannot be read");
     const char *const content = old.get();
@@ -73,7 +89,7 @@ const char *remove_item_lines(const char *path, const cfg_item *const *items, ui
     if (!removed)
         return nullptr;
     const file_piece piece{kept.get(), kept_size};
-    if (!replace_file_content(resolved.get(), &piece, 1, attributes))
+    if (replace_file_content(resolved.get(), &piece, 1, attributes, read.get()) < 0)
         return not_removed(path, "cannot be rewritten");
     return nullptr;
 }

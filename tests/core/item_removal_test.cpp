@@ -49,8 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         removal_case{"", ""}, removal_case{battery + "\n", battery + "\n"},
         // Every name start-up resolves to the item: prefixed, bare, by id.
-        removal_case{"CHAR CFG_ID_DATAPATH_MODE = 3;\n" + battery + "\nCHAR DATAPATH_MODE = 4;\n"
-                     "CHAR 4 = 5;\nSTRING CFG_ID_MODEL_NAME = x; # note\n",
+        removal_case{"CHAR CFG_ID_DATAPATH_MODE = 3;\n" + battery +
+                         "\nCHAR DATAPATH_MODE = 4;\n"
+                         "CHAR 4 = 5;\nSTRING CFG_ID_MODEL_NAME = x; # note\n",
                      battery + "\n"},
         // Line ends of every kind, and the last line without one.
         removal_case{"# a\r\nCHAR CFG_ID_DATAPATH_MODE = 3;\r\n" + battery + "\r\n",
@@ -58,8 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         removal_case{battery + "\nCHAR CFG_ID_DATAPATH_MODE = 3;", battery + "\n"},
         removal_case{battery + "\0CHAR CFG_ID_DATAPATH_MODE = 3;\n"s, battery + "\0"s},
         // A refused line stays, as does what only looks like the item.
-        removal_case{"no statement\nCHAR CFG_ID_DATAPATH_MODE = 3;\n# CHAR CFG_ID_DATAPATH_MODE = 3;\n",
-                     "no statement\n# CHAR CFG_ID_DATAPATH_MODE = 3;\n"}));
+        removal_case{
+            "no statement\nCHAR CFG_ID_DATAPATH_MODE = 3;\n# CHAR CFG_ID_DATAPATH_MODE = 3;\n",
+            "no statement\n# CHAR CFG_ID_DATAPATH_MODE = 3;\n"}));
 
 using ItemRemovalFile = test_support::started_store;
 
@@ -82,7 +84,10 @@ TEST_F(ItemRemovalFile, AFailedCallLeavesTheFileAsItWas)
           host_faults::call::write, host_faults::call::sync, host_faults::call::rename,
           host_faults::call::allocation}) {
         start(before);
-        host_faults::fail_nth(c, 1);
+        // The path is resolved twice, before and under the writers' lock; the first
+        // failing only takes the lock by the path as given, and the removal goes on.
+        const bool twice = c == host_faults::call::resolve || c == host_faults::call::allocation;
+        host_faults::fail_nth(c, twice ? 2 : 1);
         const char *why = remove_item_lines(path_.c_str(), &item, 1);
         host_faults::reset();
         EXPECT_NE(why, nullptr) << static_cast<int>(c);
