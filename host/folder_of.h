@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The folder part of a path, as the host's file calls take it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The folder calls of the OS abstraction layer over POSIX: the writers' lock, the
 // temporary file of one writer, and the leftovers of writers that died.
 #include <algorithm>

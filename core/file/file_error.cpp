@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "core/file/file_error.h"
 
 #include "core/seam/ax_osal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Why a file call failed: the kernel's negative error number, which the OS layer's
 // calls give on the board and on the host alike (the boards' and the host's
 // architectures share the kernel's generic numbering), with its name and text for

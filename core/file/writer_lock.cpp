@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "core/file/writer_lock.h"
 
 #include "core/seam/kernel_lib.h"

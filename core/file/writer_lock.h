@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The lock that every writer of the configuration file holds around its read,
 // replacement and rename: the store in the module and every tool process alike.
 #pragma once

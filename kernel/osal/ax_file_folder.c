@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * The folder calls of the layer: the lock every writer of a file in the folder
  * takes (the same flock lock as flock(2) takes, so the board's tool and the

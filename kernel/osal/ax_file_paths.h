@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-only */
 /*
  * What the layer's path calls share: a path split into its folder and its last
  * name, and the removal of a name from a folder already found.

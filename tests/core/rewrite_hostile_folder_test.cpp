@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The rewrite in a folder that someone else can write: what sits at the file's name
 // is checked once and used as checked, and only a regular file is read or replaced.
 #include <gtest/gtest.h>

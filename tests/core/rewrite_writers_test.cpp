@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The rewrite among other writers: the folder's lock, a writer killed while it
 // holds it, and the names earlier writers (or anyone who can write the folder) left.
 #include <gtest/gtest.h>

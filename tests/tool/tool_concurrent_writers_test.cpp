@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // Several `vuzarad set` processes on one configuration file at once, as provisioning
 // scripts run them: every write that exits 0 is in the file, every one that exits 3
 // is not, the other lines stay, and no temporary file is left.
