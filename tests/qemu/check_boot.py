@@ -75,6 +75,11 @@ KERNEL_NOTES = re.compile(
 # one runs (an interrupt's, say) ends there with this line.  It says nothing about
 # the module; only this exact line, for an address in the module area, is dropped.
 VENEER_UNWIND = re.compile(r"unwind: Index not found bf[0-9a-f]{6}$")
+# What the kernel says when emulation on a loaded host stalls the guest: a timer
+# interrupt that took long, and x86's boot-time check of the 8254 timer's routing,
+# which a stalled guest fails ("MP-BIOS bug: 8254 timer not connected to
+# IO-APIC", then a fallback that works).  Neither concerns the store.
+EMULATION_STALL = re.compile(r"hrtimer: interrupt took \d+ ns$|MP-BIOS bug: 8254 timer not connected to IO-APIC$")
 # Anything the kernel says when something went wrong.
 KERNEL_TROUBLE = re.compile(
     r"Oops|WARNING:|BUG[: ]|Call trace|Backtrace:|Unable to handle|Internal error"
@@ -162,7 +167,8 @@ def kernel_segments(dmesg_lines):
         if prefix >> 3 == USER_FACILITY and text.startswith(MARKER):
             current = text[len(MARKER):]
             segments[current] = []
-        elif current is not None and not KERNEL_NOTES.search(text) and not VENEER_UNWIND.match(text):
+        elif (current is not None and not KERNEL_NOTES.search(text)
+              and not VENEER_UNWIND.match(text) and not EMULATION_STALL.search(text)):
             segments[current].append((prefix & 7, normalise(text)))
     return segments
 
@@ -360,7 +366,8 @@ def main():
     dmesg = sections.get("dmesg", [])
     checks.expect(bool(dmesg), "the guest printed no kernel log")
 
-    trouble = [line for line in dmesg if KERNEL_TROUBLE.search(line)]
+    trouble = [line for line in dmesg
+               if KERNEL_TROUBLE.search(line) and not EMULATION_STALL.search(line)]
     checks.expect(not trouble, "the kernel reported trouble", "\n".join(trouble))
 
     symbols = subprocess.run([args.nm, str(args.module)], capture_output=True, text=True,
