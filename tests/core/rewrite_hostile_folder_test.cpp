@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
@@ -75,6 +76,13 @@ TEST_F(RewriteHostileFolder, AnExchangeWithALinkIsNeverReadThrough)
     EXPECT_EQ(copied, 0);
 }
 
+// Whether the file system that holds `folder` refuses to open device nodes.
+bool mounted_nodev(const std::string &folder)
+{
+    struct statvfs fs_info {};
+    return statvfs(folder.c_str(), &fs_info) == 0 && (fs_info.f_flag & ST_NODEV) != 0;
+}
+
 // Start-up, a write and the lint's load meet a FIFO, a socket, a device node or a
 // link to one at the file's name: refused at once, in words, nothing waits, and
 // nothing is put in its place.
@@ -106,12 +114,15 @@ TEST_F(RewriteHostileFolder, OnlyARegularFileIsReadOrReplaced)
          // A socket cannot be opened at all.
          "No such device or address"},
         // A device node of the folder's own (only root can make one): like /dev/null.
+        // On a file system mounted nodev (a container's /tmp) no device node opens at
+        // all, and the open's own refusal is the reason.
         {"a link to a device node",
          [&](const std::string &p) {
              const std::string node = dir_.file("null");
              return mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
                     symlink(node.c_str(), p.c_str()) == 0;
-         }},
+         },
+         mounted_nodev(dir_.path()) ? "Permission denied" : "not a regular file"},
     };
     for (const special_case &c : cases) {
         SCOPED_TRACE(c.what);
