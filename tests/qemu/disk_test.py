@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-only
-"""The disk boots: the configuration file on an ext4 image on a virtio disk.
+"""The disk boots: the configuration file on ext4 on a virtio disk, or on UBIFS or
+JFFS2 on the NOR flash of qemu's virt machine (--fs).
 
   disk_test.py cases ...        writes through a link, on a full and a read-only
                                 file system, through a link the kernel refuses
-  disk_test.py cuts COUNT ...   COUNT power cuts during writes, the disk behind
-                                nbdkit's cache filter (a volatile write cache that
-                                reaches the image only on a flush), then as many
-                                cuts with a disk that ignores flushes, which must
-                                damage files (the control)
+  disk_test.py cuts COUNT ...   COUNT power cuts during writes, then cuts with a
+                                disk that ignores flushes, which must damage files
+                                (the control).  ext4's disk is behind nbdkit's
+                                cache filter (a volatile write cache that reaches
+                                the image only on a flush).  The flash writes each
+                                program and erase to its image as it happens; its
+                                control is the same cache filter ignoring flushes,
+                                so what the boot wrote is lost at the cut.
 
 The guest side is tests/qemu/disk-init and the writer module tests/qemu/writer.
 Every check prints one line; the exit status is 1 when any failed.
@@ -74,8 +78,16 @@ def planned_write(boot, n):
     return item, boot * 1000000 + n + 1
 
 
-def make_image(path, files, links, size_mb=16):
-    """An ext4 image made by mke2fs from a folder: no root privileges needed."""
+FLASH_BANK = 64 << 20  # the size of a CFI bank of qemu's virt machine
+PARTITION = 8 << 20  # the flash partition of /config (disk-test's device tree)
+ERASE_BLOCK = 256 << 10  # the bank's erase block as the kernel sees it
+FLASH_FS = ("ubifs", "jffs2")
+
+
+def make_image(path, files, links, fs="ext4", size_mb=16):
+    """An image of the file system made from a folder, no root privileges needed:
+    ext4 by mke2fs; UBIFS in a UBI volume, or JFFS2, by mtd-utils, at the start of
+    a flash bank that is erased (0xff) beyond."""
     staging = path + ".d"
     shutil.rmtree(staging, ignore_errors=True)
     os.makedirs(staging)
@@ -89,14 +101,44 @@ def make_image(path, files, links, size_mb=16):
         os.symlink(target, os.path.join(staging, name))
     if os.path.exists(path):
         os.unlink(path)
-    subprocess.run(["mke2fs", "-q", "-F", "-t", "ext4", "-d", staging, path, f"{size_mb}M"],
-                   check=True, env=dict(os.environ, E2FSPROGS_FAKE_TIME="1700000000"))
+    if fs == "ext4":
+        subprocess.run(["mke2fs", "-q", "-F", "-t", "ext4", "-d", staging, path, f"{size_mb}M"],
+                       check=True, env=dict(os.environ, E2FSPROGS_FAKE_TIME="1700000000"))
+    else:
+        made = path + "." + fs
+        if fs == "ubifs":
+            # NOR: UBI's headers take 64 bytes each at the start of an erase block;
+            # UBIFS writes in units of 8 bytes at least.
+            volume = path + ".vol"
+            leb = ERASE_BLOCK - 128
+            subprocess.run(["mkfs.ubifs", "-q", "-r", staging, "-m", "8", "-e", str(leb),
+                            "-c", str(PARTITION // ERASE_BLOCK), "-o", volume], check=True)
+            ini = path + ".ini"
+            with open(ini, "w") as f:
+                f.write(f"[config]\nmode=ubi\nimage={volume}\nvol_id=0\nvol_type=dynamic\n"
+                        "vol_name=config\nvol_flags=autoresize\n")
+            subprocess.run(["ubinize", "-o", made, "-m", "1", "-p", str(ERASE_BLOCK), ini],
+                           check=True, capture_output=True)
+            os.unlink(volume)
+            os.unlink(ini)
+        else:
+            subprocess.run(["mkfs.jffs2", "-r", staging, "-e", str(ERASE_BLOCK), "-l",
+                            "-o", made], check=True)
+        with open(made, "rb") as f:
+            data = f.read()
+        os.unlink(made)
+        assert len(data) <= PARTITION, f"{fs} image of {len(data)} bytes"
+        with open(path, "wb") as f:
+            f.write(data + b"\xff" * (FLASH_BANK - len(data)))
     shutil.rmtree(staging)
 
 
-def fsck_clean(image, work):
+def fsck_clean(image, work, fs="ext4"):
     """Replays the journal of a copy as a mount would, then checks it read-only:
-    the exit status and the checker's report."""
+    the exit status and the checker's report.  UBIFS checks itself at the mount
+    and JFFS2 has no checker: their next boot's messages tell (fs_errors)."""
+    if fs != "ext4":
+        return 0, ""
     copy = os.path.join(work, "fsck.img")
     shutil.copyfile(image, copy)
     subprocess.run(["e2fsck", "-E", "journal_only", "-y", copy], capture_output=True)
@@ -109,14 +151,18 @@ class Machine:
     def __init__(self, args):
         self.args = args
 
-    def command(self, drive, mode, boot):
+    def command(self, drive, mode, boot, append=""):
         a = self.args
+        if a.fs == "ext4":
+            disk = ["-drive", f"{drive},format=raw,if=none,id=config",
+                    "-device", f"{a.disk_device},drive=config"]
+        else:
+            # The second bank: the first is the firmware's when -kernel boots.
+            disk = ["-drive", f"{drive},format=raw,if=pflash,unit=1", "-dtb", a.dtb]
         return ([a.qemu] + a.machine.split() +
-                ["-nographic", "-no-reboot", "-kernel", a.kernel, "-initrd", a.initrd,
-                 "-drive", f"{drive},format=raw,if=none,id=config",
-                 "-device", f"{a.disk_device},drive=config",
-                 "-append", f"console={a.console} loglevel=8 printk.time=0 panic=-1 "
-                 f"vuzarad.disk={mode} vuzarad.boot={boot}"])
+                ["-nographic", "-no-reboot", "-kernel", a.kernel, "-initrd", a.initrd] + disk +
+                ["-append", f"console={a.console} loglevel=8 printk.time=0 panic=-1 "
+                 f"vuzarad.disk={mode} vuzarad.boot={boot} vuzarad.fs={a.fs}{append}"])
 
     def boot(self, drive, mode, boot=0, log=None):
         """A boot that powers off by itself: its console lines."""
@@ -131,6 +177,17 @@ class Machine:
             with open(log, "w") as f:
                 f.write(text)
         return text.splitlines()
+
+
+# The file systems' and UBI's errors and warnings, and the kernel's own warnings
+# and crashes; notices (JFFS2's discarded torn nodes, UBIFS's recovery) are not.
+FS_ERROR = re.compile(r"^(ubi\d+ (error|warning)|UBIFS (error|warning)|jffs2: (error|warning)|"
+                      r"EXT4-fs (error|warning)|WARNING:|BUG:|Internal error|Unable to handle|"
+                      r"Kernel panic)")
+
+
+def fs_errors(lines):
+    return [l for l in lines if FS_ERROR.match(l)]
 
 
 def disk_lines(lines, prefix="disk: "):
@@ -157,7 +214,9 @@ def file_bytes(shown):
 def run_cases(args, checks):
     machine = Machine(args)
     image = os.path.join(args.work, "cases.img")
-    make_image(image, {"flash/scfg.txt": START_FILE}, {"scfg.txt": "flash/scfg.txt"})
+    make_image(image, {"flash/scfg.txt": START_FILE}, {"scfg.txt": "flash/scfg.txt"}, args.fs)
+    # What mke2fs makes beside the files.
+    made = "lost+found " if args.fs == "ext4" else ""
     lines = machine.boot(f"file={image}", "cases", log=os.path.join(args.work, "cases.log"))
     raw = [l.rstrip("\r") for l in lines]
     out = disk_lines(raw)
@@ -190,7 +249,7 @@ def run_cases(args, checks):
     checks.check(target == linked, "cases: the link's target holds the new line", repr(target))
     checks.check(attrs == "664 1234 4321", "cases: the target keeps mode, owner and group",
                  attrs)
-    checks.check(field(out, "config") == "flash lost+found scfg.txt ",
+    checks.check(field(out, "config") == f"flash {made}scfg.txt ",
                  "cases: nothing new beside the link", field(out, "config"))
     checks.check(field(out, "flash") == "scfg.txt ", "cases: no temporary file beside the target",
                  field(out, "flash"))
@@ -200,7 +259,11 @@ def run_cases(args, checks):
 
     # Full and read-only: SCFG_OK, the value in memory, the old file whole and
     # loadable, the reason in the warning, no temporary file.
-    checks.check(field(out, "full") == "0", "cases: the file system is full", field(out, "full"))
+    free, landed = (field(out, "full") or " ").split(" ")
+    # df counts what UBIFS's budget and JFFS2's reserve for its garbage collection
+    # keep back.
+    checks.check(landed == "0" and (free == "0" or args.fs != "ext4"),
+                 "cases: the file system is full", field(out, "full"))
     checks.check(field(out, "readonly") == "ro", "cases: the file system is read-only",
                  field(out, "readonly"))
     for name, value, marker, next_marker, after, reason in (
@@ -266,7 +329,7 @@ def run_cases(args, checks):
                                   "Too many levels of symbolic links; "
                                   "CFG_ID_BATTERY_BACKUP is kept in memory only"],
                  "cases: a link loop cannot be read", repr(kept(lines_)))
-    checks.check(field(out, "loop-config") == "dangling.txt flash loop.txt lost+found scfg.txt ",
+    checks.check(field(out, "loop-config") == f"dangling.txt flash loop.txt {made}scfg.txt ",
                  "cases: nothing created beside the loop", field(out, "loop-config"))
 
     # A link the kernel refuses to follow: nothing is written through it.
@@ -304,8 +367,11 @@ def run_cases(args, checks):
     target, _ = file_bytes(field(out, "open-target"))
     checks.check(target == linked, "special: what that link names is unchanged", repr(target))
 
-    status, report = fsck_clean(image, args.work)
-    checks.check(status == 0, "cases: e2fsck finds the file system clean", report)
+    if args.fs == "ext4":
+        status, report = fsck_clean(image, args.work)
+        checks.check(status == 0, "cases: e2fsck finds the file system clean", report)
+    errors = fs_errors(raw)
+    checks.check(not errors, f"cases: no {args.fs} error and no kernel warning", repr(errors))
 
 
 # --- Power cuts --------------------------------------------------------------
@@ -340,6 +406,23 @@ def phase_at_cut(lines):
             elif phase != "idle":
                 phase = "reading"
     return phase
+
+
+class FileDisk:
+    """The image itself: qemu's flash writes every program and erase to it as it
+    happens, so killing qemu is the power cut."""
+
+    def __init__(self, image):
+        self.image = image
+
+    def drive(self):
+        return f"file={self.image}"
+
+    def kill(self):
+        pass
+
+    def stop(self):
+        pass
 
 
 class NbdDisk:
@@ -397,14 +480,22 @@ def cut_boot(machine, disk, boot, rng, window, aim, log):
     """Boots in cut mode and cuts the power: at a random moment up to `window`
     seconds after the writer announced its first write, or, when `aim` names a
     call of the file layer, as soon as the console shows that call of a write a
-    few writes in.  The console lines up to the cut, and whether the writer ran."""
-    proc = subprocess.Popen(machine.command(disk.drive(), "cut", boot), stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    few writes in.  On flash the writer holds the machine at the first or second
+    flash operation from that call on (its stall), since a call ends on JFFS2
+    before the console line of its start reaches the host; should the call make
+    fewer, the stall comes at a later step's.  The console lines up to the cut,
+    and whether the writer ran."""
+    writes_first = rng.randint(2, 20)
+    stall = aim and machine.args.fs in FLASH_FS
+    # The first flash operation of the call, or the second.
+    append = f" vuzarad.stall={aim},{writes_first},{rng.randint(0, 1)}" if stall else ""
+    proc = subprocess.Popen(machine.command(disk.drive(), "cut", boot, append),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
     LIVE.append(proc)
     lines = []
     started = threading.Event()
     aimed = threading.Event()
-    writes_first = rng.randint(2, 20)
 
     def reader():
         done = 0
@@ -415,7 +506,9 @@ def cut_boot(machine, disk, boot, rng, window, aim, log):
                 started.set()
             elif line.startswith("scfg-writer: done "):
                 done += 1
-            elif aim and done >= writes_first and line == "scfg-writer: @ " + aim:
+            elif line.startswith("scfg-writer: stall "):
+                aimed.set()
+            elif aim and not stall and done >= writes_first and line == "scfg-writer: @ " + aim:
                 aimed.set()
 
     thread = threading.Thread(target=reader, daemon=True)
@@ -467,12 +560,15 @@ def run_cuts(args, checks, count, cache, label):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     image = os.path.join(work, "config.img")
-    make_image(image, {"scfg.txt": START_FILE}, {})
+    make_image(image, {"scfg.txt": START_FILE}, {}, args.fs)
     rng = random.Random(args.seed)
     results = []
     previous = None  # (values before the loop, planned writes, done count, start count, phase)
     for boot in range(count + 1):
-        disk = NbdDisk(image, cache, work, boot)
+        if args.fs in FLASH_FS and cache == "writeback":
+            disk = FileDisk(image)
+        else:
+            disk = NbdDisk(image, cache, work, boot)
         log = os.path.join(work, f"boot{boot}.log")
         if boot < count:
             aim = AIMS[boot % len(AIMS)] if args.aimed else None
@@ -488,6 +584,9 @@ def run_cuts(args, checks, count, cache, label):
         load = lines[next((i for i, l in enumerate(lines) if l.startswith("disk: leftover")), 0):]
         load = load[:next((i for i, l in enumerate(load) if l.startswith("disk: loop")), len(load))]
         refused = [l for l in load if re.search(r"parse failed|Unknown cfg|load .* failed", l)]
+        # The mount after the cut, the file's check and its load.
+        mounted = lines[:next((i for i, l in enumerate(lines) if l.startswith("disk: loop")),
+                              len(lines))]
         if previous is not None:
             before, boot_before, done, starts, phase = previous
             # The file must hold the values after writes 0..j-1 of the cut boot, for one
@@ -508,8 +607,9 @@ def run_cuts(args, checks, count, cache, label):
                             "complete_leftover": leftover is not None and
                             dump_values(args.tool, leftover, work) is not None and
                             leftover.endswith(b"\n") and b"CFG_ID_" in leftover,
-                            "missing": values is None, "refused": len(refused)})
-            status, report = fsck_clean(image, work) if boot < count else (0, "")
+                            "missing": values is None, "refused": len(refused),
+                            "fs_errors": fs_errors(mounted)})
+            status, report = fsck_clean(image, work, args.fs) if boot < count else (0, "")
             results[-1]["fsck"] = status
             if status != 0:
                 results[-1]["fsck_report"] = report
@@ -527,12 +627,13 @@ def run_cuts(args, checks, count, cache, label):
         else:
             checks.check("done" in out, f"{label}: the last check boot finished",
                          "; ".join(lines[-15:]))
-            status, report = fsck_clean(image, work)
-            checks.check(status == 0, f"{label}: e2fsck after the last boot", report)
+            if args.fs == "ext4":
+                status, report = fsck_clean(image, work)
+                checks.check(status == 0, f"{label}: e2fsck after the last boot", report)
     return results
 
 
-def summary(label, results):
+def summary(label, results, fs):
     """Prints the figures of a run of cuts: the damaged files and the steps hit."""
     phases = {p: 0 for p in PHASES}
     for r in results:
@@ -543,8 +644,10 @@ def summary(label, results):
     print(f"{label}: a leftover scfg.txt.tmp-* after {sum(r['leftover'] for r in results)} cuts "
           f"({sum(r['complete_leftover'] for r in results)} complete), the file missing after "
           f"{sum(r['missing'] for r in results)}, {sum(r['refused'] for r in results)} lines "
-          f"refused at the next load, e2fsck not clean after "
-          f"{sum(r['fsck'] != 0 for r in results)}")
+          f"refused at the next load, " +
+          (f"e2fsck not clean after {sum(r['fsck'] != 0 for r in results)}" if fs == "ext4" else
+           f"{fs} errors or kernel warnings at the next mount after "
+           f"{sum(bool(r['fs_errors']) for r in results)}"))
     return damaged, f"{len(results)} cuts, {damaged} damaged ({hit})"
 
 
@@ -558,6 +661,8 @@ def main():
     p.add_argument("--machine", required=True)
     p.add_argument("--console", required=True)
     p.add_argument("--disk-device", required=True)
+    p.add_argument("--fs", choices=["ext4"] + list(FLASH_FS), default="ext4")
+    p.add_argument("--dtb", help="the device tree with the flash partition (UBIFS, JFFS2)")
     p.add_argument("--kernel", required=True)
     p.add_argument("--initrd", required=True)
     p.add_argument("--tool", required=True)
@@ -586,20 +691,26 @@ def run(args):
     if args.what == "cases":
         run_cases(args, checks)
     else:
+        flash = args.fs in FLASH_FS
         results = run_cuts(args, checks, args.count, "writeback", "writeback")
-        damaged, figures = summary("power cuts (volatile write cache)", results)
+        damaged, figures = summary("power cuts (flash written as it is programmed)" if flash else
+                                   "power cuts (volatile write cache)", results, args.fs)
         checks.check(damaged == 0, "power cuts: no file damaged",
                      "; ".join(f"{r['phase']}" for r in results if r["damaged"]))
         checks.check(all(r["fsck"] == 0 for r in results),
                      "power cuts: e2fsck clean after every journal replay",
                      "; ".join(r.get("fsck_report", "") for r in results if r["fsck"]))
+        checks.check(not any(r["fs_errors"] for r in results),
+                     f"power cuts: no {args.fs} error and no kernel warning at the next mount",
+                     "; ".join("; ".join(r["fs_errors"]) for r in results if r["fs_errors"]))
         if args.control:
             results = run_cuts(args, checks, args.control, "unsafe", "unsafe")
-            damaged, _ = summary("control cuts (flushes ignored)", results)
+            damaged, _ = summary("control cuts (flushes ignored, the boot's writes lost)" if flash
+                                 else "control cuts (flushes ignored)", results, args.fs)
             checks.check(damaged > 0, "control: a disk that ignores flushes damages files")
             figures += f", control {damaged} of {len(results)} damaged"
         figures += "; "
-    print(f"disk-test {args.what}: {figures}{checks.passed} checks passed, {checks.failed} "
+    print(f"disk-test {args.fs} {args.what}: {figures}{checks.passed} checks passed, {checks.failed} "
           f"failed; {time.time() - start:.0f} s")
     return 1 if checks.failed else 0
 

@@ -18,7 +18,15 @@
  *       makes is named ("@ ax_file_sync"), so the host can tell which step of the
  *       write a power cut hit.  After its first write the loop says whether a
  *       temporary file is left beside the file ("leftover 0" or "leftover 1").
+ *       With stall=CALL (and probes=1) the loop holds the machine inside that
+ *       call of the first write that makes it once stall_after writes returned:
+ *       at the program or erase of the flash (MTD) that comes after stall_skip
+ *       others from the call's start on, it says "stall at OP" and spins before
+ *       the operation, so the host's power cut lands between two operations of
+ *       the step rather than after it.  Should the call make fewer (JFFS2's
+ *       flushes make none), the stall comes at a later step.
  */
+#include <linux/atomic.h>
 #include <linux/delay.h>
 #include <linux/init.h>
 #include <linux/kernel.h>
@@ -46,6 +54,12 @@ static bool probes;
 module_param(probes, bool, 0);
 static char *leftover = "/config/scfg.txt.tmp";
 module_param(leftover, charp, 0);
+static char *stall = "";
+module_param(stall, charp, 0);
+static uint stall_after;
+module_param(stall_after, uint, 0);
+static uint stall_skip;
+module_param(stall_skip, uint, 0);
 
 MODULE_PARM_DESC(op, "write, read or loop");
 
@@ -93,13 +107,35 @@ static const char *const probed[] = {
     "ax_file_close",       "ax_file_rename",      "ax_file_sync_dir",
     "ax_file_unlink",      "ax_file_owner",       "ax_file_set_owner",
     "ax_file_unlock"};
-static struct kprobe kps[ARRAY_SIZE(probed)];
+/* The flash operations that a stall waits for. */
+static const char *const flash_ops[] = {"mtd_write_oob", "mtd_writev", "mtd_erase"};
+static struct kprobe kps[ARRAY_SIZE(probed) + ARRAY_SIZE(flash_ops)];
 static int kps_registered;
 static struct task_struct *loop_task;
+static u32 writes_done;
+/* From the call named by stall on, once, until a flash operation stalls. */
+static bool stall_armed;
+static bool stall_tried;
+static atomic_t stall_ops = ATOMIC_INIT(0);
 
 static int name_call(struct kprobe *kp, struct pt_regs *regs)
 {
     pr_info("scfg-writer: @ %s\n", kp->symbol_name);
+    if (!stall_tried && READ_ONCE(writes_done) >= stall_after && !strcmp(kp->symbol_name, stall)) {
+        stall_tried = true;
+        WRITE_ONCE(stall_armed, true);
+    }
+    return 0;
+}
+
+static int flash_op(struct kprobe *kp, struct pt_regs *regs)
+{
+    if (!READ_ONCE(stall_armed) || atomic_inc_return(&stall_ops) <= stall_skip)
+        return 0;
+    WRITE_ONCE(stall_armed, false);
+    pr_info("scfg-writer: stall at %s\n", kp->symbol_name);
+    /* Long enough for the host to see the line and cut the power. */
+    mdelay(3000);
     return 0;
 }
 
@@ -130,6 +166,7 @@ static int write_loop(void *unused)
 
         pr_info("scfg-writer: start %u %s %u\n", n, item, v);
         status = ax_scfg_write(0, item, sizeof(v), &v);
+        WRITE_ONCE(writes_done, n + 1);
         pr_info("scfg-writer: done %u %u\n", n, status);
         if (n == 0)
             pr_info("scfg-writer: leftover %d\n", leftover_exists());
@@ -145,10 +182,27 @@ static void unregister_probes(void)
         unregister_kprobe(&kps[--kps_registered]);
 }
 
+static int add_probe(const char *symbol, kprobe_pre_handler_t handler)
+{
+    int err;
+
+    kps[kps_registered].symbol_name = symbol;
+    kps[kps_registered].pre_handler = handler;
+    err = register_kprobe(&kps[kps_registered]);
+    if (err) {
+        pr_err("scfg-writer: no probe on %s (%d)\n", symbol, err);
+        unregister_probes();
+        return err;
+    }
+    ++kps_registered;
+    return 0;
+}
+
 static int __init scfg_writer_init(void)
 {
     u32 status, read_status, got;
     int err;
+    size_t i;
 
     if (!strcmp(op, "write")) {
         status = ax_scfg_write(0, key, sizeof(value), &value);
@@ -174,17 +228,15 @@ static int __init scfg_writer_init(void)
     }
     if (strcmp(op, "loop"))
         return -EINVAL;
-    if (probes) {
-        for (; kps_registered < ARRAY_SIZE(probed); ++kps_registered) {
-            kps[kps_registered].symbol_name = probed[kps_registered];
-            kps[kps_registered].pre_handler = name_call;
-            err = register_kprobe(&kps[kps_registered]);
-            if (err) {
-                pr_err("scfg-writer: no probe on %s (%d)\n", probed[kps_registered], err);
-                unregister_probes();
-                return err;
-            }
-        }
+    for (i = 0; probes && i < ARRAY_SIZE(probed); ++i) {
+        err = add_probe(probed[i], name_call);
+        if (err)
+            return err;
+    }
+    for (i = 0; probes && *stall && i < ARRAY_SIZE(flash_ops); ++i) {
+        err = add_probe(flash_ops[i], flash_op);
+        if (err)
+            return err;
     }
     loop_task = kthread_run(write_loop, NULL, "scfg-writer");
     if (IS_ERR(loop_task)) {
