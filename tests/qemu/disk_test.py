@@ -620,9 +620,12 @@ def run_cuts(args, checks, count, cache, label):
             done = sum(1 for l in lines if l.startswith("scfg-writer: done "))
             starts = sum(1 for l in lines if l.startswith("scfg-writer: start "))
             # The leftover of the previous cut is replaced by this boot's first write.
-            if done and leftover is not None:
-                checks.check("scfg-writer: leftover 0" in lines,
-                             f"{label}: boot {boot}: the first write replaced the leftover")
+            # The cut may come before the writer's line about it is whole.
+            said = [l for l in lines if re.fullmatch(r"scfg-writer: leftover \d", l)]
+            if done and leftover is not None and said:
+                checks.check(said == ["scfg-writer: leftover 0"],
+                             f"{label}: boot {boot}: the first write replaced the leftover",
+                             said[0])
             previous = (values or {}, boot, done, starts, phase_at_cut(lines))
         else:
             checks.check("done" in out, f"{label}: the last check boot finished",
