@@ -1,5 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-only
-/* The core's one logging call, forwarded to printk with the message's level. */
+/*
+ * The core's one logging call, forwarded to printk with the message's level.
+ * Every message of the module, trace lines included, carries the module's name
+ * first, as pr_fmt gives it.  Debug messages are printed whatever the kernel's
+ * DEBUG and dynamic-debug settings (printk, not pr_debug), and the trace lines
+ * have no level of their own (KERN_DEFAULT), for which pr_* has no form:
+ * scripts/lib/kernel-lint lets checkpatch's preference for pr_* pass here.
+ */
+#define pr_fmt(fmt) KBUILD_MODNAME ": " fmt
+
 #include <linux/kernel.h>
 #include <linux/printk.h>
 
@@ -16,20 +25,19 @@ void scfg_log(int level, const char *fmt, ...)
 	vaf.va = &args;
 	switch (level) {
 	case SCFG_LOG_ERR:
-		printk(KERN_ERR "%pV", &vaf);
+		pr_err("%pV", &vaf);
 		break;
 	case SCFG_LOG_WARNING:
-		printk(KERN_WARNING "%pV", &vaf);
+		pr_warn("%pV", &vaf);
 		break;
 	case SCFG_LOG_INFO:
-		printk(KERN_INFO "%pV", &vaf);
+		pr_info("%pV", &vaf);
 		break;
 	case SCFG_LOG_DEBUG:
-		printk(KERN_DEBUG "%pV", &vaf);
+		printk(KERN_DEBUG pr_fmt("%pV"), &vaf);
 		break;
 	default:
-		/* No level of its own: the kernel's default message level. */
-		printk("%pV", &vaf);
+		printk(KERN_DEFAULT pr_fmt("%pV"), &vaf);
 		break;
 	}
 	va_end(args);

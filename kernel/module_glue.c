@@ -12,13 +12,8 @@
 
 #include <vuzarad/scfg.h>
 
+#include "core/seam/module_frame.h"
 #include "debugfs_view.h"
-
-/* Defined by the core (core/module/lifecycle.cpp, core/module/params.cpp). */
-int scfg_init(void);
-void scfg_exit(void);
-extern char *scfg_file;
-extern int debug_level;
 
 /*
  * module_init makes init_module an alias of its function, which must therefore be
@@ -44,7 +39,8 @@ module_init(vuzarad_init);
 module_exit(vuzarad_exit);
 
 module_param(scfg_file, charp, 0);
-MODULE_PARM_DESC(scfg_file, "scfg customerized file");
+MODULE_PARM_DESC(scfg_file,
+		 "the configuration file (default " SCFG_DEFAULT_FILE ")");
 module_param(debug_level, int, 0);
 MODULE_PARM_DESC(debug_level, "scfg debug level");
 

@@ -6,17 +6,9 @@
 #pragma once
 
 #include "core/seam/ax_osal.h"
-
-// The configuration file's path unless the module is given another.  A text
-// literal, so that C arrays, strings and the tool's help can all be made from it.
-#define SCFG_DEFAULT_FILE "/config/scfg.txt"
-
-extern "C" {
-// Path of the configuration file.
-extern char *scfg_file;
-// Debug report bits; start-up clears scfg_debug_inconsistent after the file stage.
-extern int debug_level;
-}
+// scfg_file, the configuration file's path, and debug_level, the debug report bits
+// below (start-up clears scfg_debug_inconsistent after the file stage).
+#include "core/seam/module_frame.h"
 
 enum scfg_debug_bits : int {
     scfg_debug_update = 1,       // "update" trace line after each stored value

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-only
 // The exported reads: one item by key into a byte area, or by id into a TLV record.
+#include "core/access/call_refused.h"
 #include "core/access/module_globals.h"
 #include "core/codec/codec.h"
+#include "core/registry/value_copy.h"
 #include "core/seam/kernel_api.h"
 #include "core/seam/kernel_lib.h"
-#include "core/registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
 namespace {
@@ -20,15 +21,13 @@ namespace {
     memcpy(buf, snapshot.bytes, item->length);
 }
 
-} // namespace
-
-// Not inlined into ax_scfg_read, which then costs one branch instead of a second
-// copy of the read.
-extern "C" [[gnu::noinline]] uint32_t scfg_read(uint32_t, const char *scfg_id, int32_t len,
-                                                void *buf)
+// scfg_read and ax_scfg_read; `call` names the operation in its message.  Out of
+// line: each of the two is then one branch to it, not a copy of the read.
+[[gnu::noinline]] uint32_t read_by_key(const char *call, const char *scfg_id, int32_t len,
+                                       void *buf)
 {
     if (!buf || len == 0 || !scfg_id) {
-        scfg_log(SCFG_LOG_ERR, "scfg error: scfg_id[%p], buf[%p], len=[%d]\n", scfg_id, buf, len);
+        scfg_log_call_refused(call, "scfg error", scfg_id, buf, len);
         return SCFG_PARAM;
     }
     const cfg_item *item = lookup_config_item_by_id(scfg_id);
@@ -46,9 +45,16 @@ extern "C" [[gnu::noinline]] uint32_t scfg_read(uint32_t, const char *scfg_id, i
     return SCFG_OK;
 }
 
-extern "C" uint32_t ax_scfg_read(uint16_t dev_id, const char *scfg_id, int32_t len, void *buf)
+} // namespace
+
+extern "C" uint32_t scfg_read(uint32_t, const char *scfg_id, int32_t len, void *buf)
 {
-    return scfg_read(dev_id, scfg_id, len, buf);
+    return read_by_key("scfg_read", scfg_id, len, buf);
+}
+
+extern "C" uint32_t ax_scfg_read(uint16_t, const char *scfg_id, int32_t len, void *buf)
+{
+    return read_by_key("ax_scfg_read", scfg_id, len, buf);
 }
 
 extern "C" uint32_t ax_device_config_tlv_get(uint16_t, ax_device_config_tlv_t *tlv)

@@ -4,6 +4,7 @@
 // start.
 #include "core/access/write.h"
 
+#include "core/access/call_refused.h"
 #include "core/access/module_globals.h"
 #include "core/access/update.h"
 #include "core/codec/codec.h"
@@ -29,13 +30,15 @@ private:
 
 } // namespace
 
-write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *buf)
+write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *buf,
+                                 const char *call)
 {
     scfg_might_sleep();
     const cfg_item *item = scfg_id && buf && len != 0 ? lookup_config_item_by_id(scfg_id) : nullptr;
     // A length below the item's would make the store read past the caller's bytes.
-    if (!scfg_id || !buf || len == 0 || (item && static_cast<uint32_t>(len) < item->length)) {
-        scfg_log(SCFG_LOG_ERR, "scfg: scfg_id[%p], buf[%p], len=[%d]\n", scfg_id, buf, len);
+    const bool short_area = item && static_cast<uint32_t>(len) < item->length;
+    if (!scfg_id || !buf || len == 0 || short_area) {
+        scfg_log_call_refused(call, "scfg", scfg_id, buf, len, short_area);
         return {SCFG_PARAM, nullptr, nullptr};
     }
     if (!item)
@@ -66,8 +69,8 @@ write_outcome tlv_set_telling(const ax_device_config_tlv_t *tlv)
     scfg_might_sleep();
     if (!tlv || tlv->type >= scfg_item_count)
         return {SCFG_PARAM, nullptr, nullptr};
-    return scfg_write_telling(ax_cfg_id[tlv->type].name, static_cast<int32_t>(tlv->len),
-                              tlv->value);
+    return scfg_write_telling(ax_cfg_id[tlv->type].name, static_cast<int32_t>(tlv->len), tlv->value,
+                              "ax_device_config_tlv_set");
 }
 
 extern "C" uint32_t scfg_write(uint32_t, const char *scfg_id, int32_t len, const void *buf)
@@ -77,7 +80,7 @@ extern "C" uint32_t scfg_write(uint32_t, const char *scfg_id, int32_t len, const
 
 extern "C" uint32_t ax_scfg_write(uint16_t, const char *scfg_id, int32_t len, const void *buf)
 {
-    return scfg_write_telling(scfg_id, len, buf).status;
+    return scfg_write_telling(scfg_id, len, buf, "ax_scfg_write").status;
 }
 
 extern "C" uint32_t ax_device_config_tlv_set(uint16_t, const ax_device_config_tlv_t *tlv)

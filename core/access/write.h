@@ -21,6 +21,8 @@ struct write_outcome {
     file_status reason = scfg_no_reason;
 };
 
-// scfg_write and ax_device_config_tlv_set, with their messages and statuses.
-[[nodiscard]] write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *buf);
+// scfg_write and ax_device_config_tlv_set, with their messages and statuses;
+// `call` is the operation that the messages name.
+[[nodiscard]] write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *buf,
+                                               const char *call = "scfg_write");
 [[nodiscard]] write_outcome tlv_set_telling(const ax_device_config_tlv_t *tlv);

@@ -5,8 +5,5 @@
 // The module's globals, the mutex among them, which start-up creates and shutdown
 // destroys.
 #include "core/access/module_globals.h"
-
-extern "C" {
-int scfg_init(void);
-void scfg_exit(void);
-}
+// scfg_init and scfg_exit, which the module's frame calls.
+#include "core/seam/module_frame.h"

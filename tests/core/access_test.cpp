@@ -64,17 +64,25 @@ TEST_F(Access, FloodingDomainIsReadWhole)
     }
 }
 
+// The message names the call and the key, and shows which argument is missing
+// without any address.
 TEST_F(Access, MissingArgumentsAreReported)
 {
     uint8_t area[8] = {};
     EXPECT_EQ(scfg_read(0, "API_VERSION", 0, area), SCFG_PARAM);
-    lines logged = log_lines();
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].rfind("<3>scfg error: scfg_id[", 0), 0u);
-    EXPECT_NE(logged[0].find("len=[0]"), std::string::npos);
+    EXPECT_EQ(log_lines(), lines{"<3>scfg_read: scfg error: scfg_id[\"API_VERSION\"], "
+                                 "buf[non-NULL], len=[0]"});
     EXPECT_EQ(scfg_read(0, nullptr, 2, area), SCFG_PARAM);
-    EXPECT_EQ(scfg_read(0, "API_VERSION", 2, nullptr), SCFG_PARAM);
-    EXPECT_EQ(log_lines().size(), 2u);
+    EXPECT_EQ(log_lines(),
+              lines{"<3>scfg_read: scfg error: scfg_id[NULL], buf[non-NULL], len=[2]"});
+    EXPECT_EQ(ax_scfg_read(0, "API_VERSION", 2, nullptr), SCFG_PARAM);
+    EXPECT_EQ(log_lines(), lines{"<3>ax_scfg_read: scfg error: scfg_id[\"API_VERSION\"], "
+                                 "buf[NULL], len=[2]"});
+    // A key is the caller's text: the message shows 64 bytes of it at most.
+    const std::string long_key(100, 'K');
+    EXPECT_EQ(scfg_read(0, long_key.c_str(), 0, area), SCFG_PARAM);
+    EXPECT_EQ(log_lines(), lines{"<3>scfg_read: scfg error: scfg_id[\"" + long_key.substr(0, 64) +
+                                 "\"], buf[non-NULL], len=[0]"});
 }
 
 TEST_F(Access, ReadTraceFollowsDebugLevel)

@@ -50,25 +50,34 @@ TEST_F(Write, BadArgumentsChangeNothing)
         const char *key;
         int32_t len;
         const void *buf;
-        bool message;
+        const char *message; // after "<3>scfg_write: scfg: "
     } rows[] = {
-        {nullptr, 1, bytes, true},           {"DATAPATH_MODE", 0, bytes, true},
-        {"DATAPATH_MODE", 1, nullptr, true}, {"MAC_ADDRESS", 5, bytes, true},
-        {"NOPE", 1, bytes, false},           {"581", 1, bytes, false},
+        {nullptr, 1, bytes, "scfg_id[NULL], buf[non-NULL], len=[1]"},
+        {"DATAPATH_MODE", 0, bytes, "scfg_id[\"DATAPATH_MODE\"], buf[non-NULL], len=[0]"},
+        {"DATAPATH_MODE", 1, nullptr, "scfg_id[\"DATAPATH_MODE\"], buf[NULL], len=[1]"},
+        {"MAC_ADDRESS", 5, bytes,
+         "scfg_id[\"MAC_ADDRESS\"], buf[non-NULL], len=[5], below the item's length"},
+        {"NOPE", 1, bytes, nullptr},
+        {"581", 1, bytes, nullptr},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.key ? r.key : "(none)");
         EXPECT_EQ(scfg_write(0, r.key, r.len, r.buf), SCFG_PARAM);
-        lines logged = log_lines();
-        if (r.message) {
-            ASSERT_EQ(logged.size(), 1u);
-            EXPECT_EQ(logged[0].rfind("<3>scfg: scfg_id[", 0), 0u);
-            EXPECT_NE(logged[0].find("len=[" + std::to_string(r.len) + "]"), std::string::npos);
-        } else {
-            EXPECT_TRUE(logged.empty());
-        }
+        if (r.message)
+            EXPECT_EQ(log_lines(), lines{std::string("<3>scfg_write: scfg: ") + r.message});
+        else
+            EXPECT_TRUE(log_lines().empty());
         EXPECT_EQ(file(), content_);
     }
+    // The other two writes name themselves; the TLV set names its item.
+    EXPECT_EQ(ax_scfg_write(0, "DATAPATH_MODE", 0, bytes), SCFG_PARAM);
+    EXPECT_EQ(log_lines(), lines{"<3>ax_scfg_write: scfg: scfg_id[\"DATAPATH_MODE\"], "
+                                 "buf[non-NULL], len=[0]"});
+    scfg_tlv_record_t rec = {};
+    rec.tlv.type = CFG_ID_DATAPATH_MODE;
+    EXPECT_EQ(ax_device_config_tlv_set(0, &rec.tlv), SCFG_PARAM);
+    EXPECT_EQ(log_lines(), lines{"<3>ax_device_config_tlv_set: scfg: scfg_id[\"DATAPATH_MODE\"], "
+                                 "buf[non-NULL], len=[0]"});
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x01");
     EXPECT_EQ(value_of("MAC_ADDRESS").substr(3), std::string("\0\0\x01", 3));
 }

@@ -77,12 +77,12 @@ def leaked_blocks(lines):
 
 
 def records(lines):
-    """dmesg -r lines as (level, text)."""
+    """dmesg -r lines as (level, text), the store's without its name."""
     out = []
     for line in lines:
         m = re.match(r"<(\d+)>(.*)$", line)
         if m:
-            out.append((int(m.group(1)) & 7, m.group(2)))
+            out.append((int(m.group(1)) & 7, m.group(2).removeprefix("vuzarad: ")))
     return out
 
 

@@ -48,9 +48,9 @@ def main():
             kind = text[len("scfg-bench: start-up "):]
         elif text == "scfg-bench: reads":
             kind = None
-        elif text == "SCFG initialize start.":
+        elif text == "vuzarad: SCFG initialize start.":
             start = stamp
-        elif text == "SCFG initialize done." and kind and start is not None:
+        elif text == "vuzarad: SCFG initialize done." and kind and start is not None:
             startups[kind].append(stamp - start)
             start = None
         else:

@@ -7,8 +7,9 @@ configuration file after each phase, the module information and the leak
 checks.  This script checks that the kernel did not complain, that nothing was
 left allocated or open, and that the store behaved on the board exactly as the
 host tool does for the same file, device tree and calls: the same messages with
-the same levels in the same order (pointer values aside, their form not), the
-same results and the same bytes in the file.  Where the scenario itself knows
+the same levels in the same order, the same results and the same bytes in the
+file.  On the board every message of the store starts with the module's name,
+"vuzarad: ", which the host tool does not print.  Where the scenario itself knows
 the answer (the device-tree stage of every start-up, the values the concurrent
 writers of phase 3 leave), the board is also checked against that answer, so a
 fault that the board and the host share does not pass.
@@ -89,10 +90,9 @@ KERNEL_TROUBLE = re.compile(
 )
 EXPORTS = sorted(["scfg_read", "ax_scfg_read", "ax_device_config_tlv_get",
                   "scfg_write", "ax_scfg_write", "ax_device_config_tlv_set"])
-POINTERS = re.compile(r"\b(scfg_id|buf)\[([^\]]*)\]")
-# A missing reference: zeros from the kernel's %p, "(nil)" from the C library's,
-# "null" in the expected logs.
-NULL_POINTER = re.compile(r"0+|\(nil\)|\(null\)|null")
+# The store's messages on the board start with its name; the other modules' with theirs.
+STORE_PREFIX = "vuzarad: "
+OTHER_MODULES = ("scfg-client: ", "scfg_example: ", "ax_osal: ")
 # The commands that init runs with the tool on the board, on the file as it came.
 BOARD_TOOL_RUNS = (("check", ["check", BOARD_PATH]), ("dump", [f"scfg_file={BOARD_PATH}", "dump"]))
 # Items whose value the debugfs view shows as "<hidden>".
@@ -131,12 +131,14 @@ def show(record):
     return f"<{record[0]}>{record[1]}"
 
 
-def normalise(text):
-    """Pointer values differ between the board and the host, their form does not:
-    a message that prints the wrong reference shows "null" for "ptr"."""
-    return POINTERS.sub(
-        lambda m: f"{m.group(1)}[{'null' if NULL_POINTER.fullmatch(m.group(2)) else 'ptr'}]",
-        text)
+def from_store(text):
+    """A message of the board's store without its name; one of no known module is
+    marked, so that it differs from the host tool's message."""
+    if text.startswith(STORE_PREFIX):
+        return text[len(STORE_PREFIX):]
+    if text.startswith(OTHER_MODULES):
+        return text
+    return f"(without '{STORE_PREFIX.strip()}') {text}"
 
 
 def parse_serial(text):
@@ -169,7 +171,7 @@ def kernel_segments(dmesg_lines):
             segments[current] = []
         elif (current is not None and not KERNEL_NOTES.search(text)
               and not VENEER_UNWIND.match(text) and not EMULATION_STALL.search(text)):
-            segments[current].append((prefix & 7, normalise(text)))
+            segments[current].append((prefix & 7, from_store(text)))
     return segments
 
 
@@ -192,7 +194,7 @@ class HostTool:
             m = re.match(r"<([0-7])>(.*)$", line)
             # A message without a level gets the kernel's default level on the board.
             records.append((int(m.group(1)), m.group(2)) if m else (self.default_level, line))
-        return done.stdout.decode("latin-1").strip(), [(l, normalise(t)) for l, t in records]
+        return done.stdout.decode("latin-1").strip(), records
 
     def startup_and_rest(self, records, what, checks):
         """Splits one run's log into start-up and what followed it, before the exit."""
@@ -311,7 +313,7 @@ def compare_with_host(checks, args, sections, segments, default_level):
     """Every load of the store, call by call, and the file after each."""
     host = HostTool(args.tool, args.dtb, args.work, args.config, default_level)
     expected = (args.expected / "kernel-only-calls.log").read_text().split("\n")
-    kernel_only = [(int(m.group(1)) & 7, normalise(m.group(2)))
+    kernel_only = [(int(m.group(1)) & 7, m.group(2))
                    for m in (re.match(r"<(\d+)>(.*)$", line) for line in expected) if m]
 
     for phase, debug_level in PHASES:

@@ -230,7 +230,8 @@ def run_cases(args, checks):
         return raw[i + 1:j]
 
     def kept(lines):
-        return [l for l in lines if "is kept in memory only" in l]
+        """The store's warnings of a value kept in memory, without the module's name."""
+        return [l.split("vuzarad: ", 1)[-1] for l in lines if "is kept in memory only" in l]
 
     # The expected file: the host tool's rewrite of the same file.
     expected = os.path.join(args.work, "expected.txt")

@@ -82,8 +82,10 @@ TEST_F(ToolAccess, LengthZeroLogsTheOperationsError)
         std::vector<std::string> args;
         std::string message_start;
     } rows[] = {
-        {{"-v", "read", "API_VERSION", "0"}, "<3>scfg error: scfg_id["},
-        {{"-v", "write", "DATAPATH_MODE", ""}, "<3>scfg: scfg_id["},
+        {{"-v", "read", "API_VERSION", "0"},
+         "<3>ax_scfg_read: scfg error: scfg_id[\"API_VERSION\"]"},
+        {{"-v", "write", "DATAPATH_MODE", ""},
+         "<3>ax_scfg_write: scfg: scfg_id[\"DATAPATH_MODE\"]"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.args[1]);

@@ -59,12 +59,15 @@ TEST_F(ToolWords, QuietLogKeepsWhatMattersAndWhatWasAskedFor)
               (lines{"<7>DATAPATH_MODE is inconsistent", "update: CFG_ID_DATAPATH_MODE = 0x03 ",
                      "<4>ax-scfg: value of CFG_ID_WAN_PORT_ID parse failed",
                      "read: CFG_ID_DATAPATH_MODE = 0x03 "}));
-    // The kernel's pointer dump of a refused read gives way to the tool's words.
+    // The kernel's message of a refused read gives way to the tool's words.
     const tool_result r = on_board({"read", "DATAPATH_MODE", "0"});
     EXPECT_EQ(r.err_lines(), (lines{"<4>ax-scfg: value of CFG_ID_WAN_PORT_ID parse failed",
                                     "vuzarad: DATAPATH_MODE is 1 byte; LEN 0 is too short"}));
     const tool_result v = on_board({"-v", "read", "DATAPATH_MODE", "0"});
-    EXPECT_NE(v.err.find("<3>scfg error: scfg_id["), std::string::npos) << v.err;
+    EXPECT_NE(v.err.find("<3>ax_scfg_read: scfg error: scfg_id[\"DATAPATH_MODE\"], "
+                         "buf[non-NULL], len=[0]\n"),
+              std::string::npos)
+        << v.err;
 }
 
 TEST_F(ToolWords, UnloadedFileIsNamedWithItsReason)

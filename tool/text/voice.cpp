@@ -33,11 +33,14 @@ bool shown(int level, const std::string &text)
     return level == SCFG_LOG_DEBUG && inconsistency_asked && ends_with(text, " is inconsistent\n");
 }
 
-// The kernel's pointer dump of a refused read or write ("scfg: scfg_id[0x55..],
-// buf[..], len=[1]") tells a user nothing; the tool says in words what was wrong.
+// The store's message of a refused read or write ("ax_scfg_write: scfg:
+// scfg_id["KEY"], buf[non-NULL], len=[0]") is for a driver's author; the tool says
+// in words what was wrong with its own command line.
 bool is_pointer_dump(const std::string &text)
 {
-    return text.rfind("scfg: scfg_id[", 0) == 0 || text.rfind("scfg error: scfg_id[", 0) == 0;
+    const size_t words = text.find(": scfg");
+    return words != std::string::npos && (text.compare(words, 16, ": scfg: scfg_id[") == 0 ||
+                                          text.compare(words, 22, ": scfg error: scfg_id[") == 0);
 }
 
 bool shown_quietly(int level, const std::string &text)

@@ -9,7 +9,7 @@
 
 write_outcome write_item(const char *key, int32_t len, const void *bytes)
 {
-    return scfg_write_telling(key, len, bytes);
+    return scfg_write_telling(key, len, bytes, "ax_scfg_write");
 }
 
 write_outcome tlv_set_item(const ax_device_config_tlv_t *tlv)

@@ -1,0 +1,11 @@
+#include "core/access/call_refused.h"
+
+#include "core/seam/kernel_api.h"
+
+void scfg_log_call_refused(const char *call, const char *words, const char *key, const void *buf,
+                           int32_t len, bool short_area)
+{
+    scfg_log(SCFG_LOG_ERR, "%s: %s: scfg_id[%s%.*s%s], buf[%s], len=[%d]%s\n", call, words,
+             key ? "\"" : "", key ? 64 : 4, key ? key : "NULL", key ? "\"" : "",
+             buf ? "non-NULL" : "NULL", len, short_area ? ", below the item's length" : "");
+}
