@@ -379,7 +379,7 @@ def main():
 
     modinfo = "\n".join(sections.get("modinfo", []))
     for field in ("name: vuzarad", "license:\\s+GPL",
-                  "parm:\\s+scfg_file:scfg customerized file$", "parmtype: scfg_file:charp$",
+                  "parm:\\s+scfg_file:the configuration file \\(default /config/scfg.txt\\)$", "parmtype: scfg_file:charp$",
                   "parm:\\s+debug_level:scfg debug level$", "parmtype: debug_level:int$"):
         checks.expect(re.search(field, modinfo, re.M) is not None,
                       f"modinfo shows no '{field}'", modinfo)
