@@ -3,6 +3,7 @@
 // platform's own files use this.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "host/faults.h"
@@ -29,4 +30,16 @@ write_allowance allow_write(uint32_t count);
 void note_allocated();
 void note_released();
 
+// The value copies (value_lock.cpp): a read that waited for a store in progress,
+// and the point inside a store, after it began, where during_nth_store's actions
+// run.  The store calls in_store() only while store_hook_armed is set.
+void note_read_wait();
+void in_store();
+extern std::atomic<bool> store_hook_armed;
+
 } // namespace host_faults
+
+// The point inside a read, between its copy and its check that no store
+// overlapped it, where during_nth_read_copy's actions run, while the flag is set.
+extern "C" int scfg_read_copy_hook_armed;
+extern "C" void scfg_read_copy_hook(void);

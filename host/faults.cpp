@@ -55,10 +55,13 @@ struct armed_faults {
     bool power_off = false;
     std::vector<due_action> before[kind_count];
     std::vector<due_action> in_read_copy;
+    std::vector<due_action> in_store;
 };
 
 std::atomic<unsigned> call_counts[kind_count];
 std::atomic<unsigned> read_copies{0};
+std::atomic<unsigned> stores{0};
+std::atomic<unsigned> read_waits{0};
 std::atomic<unsigned long> blocks_made{0};
 std::atomic<long> blocks_live{0};
 
@@ -155,12 +158,29 @@ void during_nth_read_copy(unsigned n, std::function<void()> action)
     __atomic_store_n(&scfg_read_copy_hook_armed, 1, __ATOMIC_RELAXED);
 }
 
+void during_nth_store(unsigned n, std::function<void()> action)
+{
+    if (n == 0)
+        return;
+    const std::lock_guard<std::mutex> hold(state_mutex);
+    armed.in_store.push_back({stores.load() + n, std::move(action)});
+    store_hook_armed.store(true);
+}
+
+unsigned reads_waited()
+{
+    return read_waits.load();
+}
+
 void reset()
 {
     const std::lock_guard<std::mutex> hold(state_mutex);
     armed = armed_faults{};
     anything_armed = false;
     __atomic_store_n(&scfg_read_copy_hook_armed, 0, __ATOMIC_RELAXED);
+    store_hook_armed.store(false);
+    stores = 0;
+    read_waits = 0;
     for (std::atomic<unsigned> &count : call_counts)
         count = 0;
     read_copies = 0;
@@ -226,6 +246,18 @@ void note_released()
 {
     --blocks_live;
 }
+
+void note_read_wait()
+{
+    ++read_waits;
+}
+
+void in_store()
+{
+    run_due(armed.in_store, ++stores);
+}
+
+std::atomic<bool> store_hook_armed{false};
 
 } // namespace host_faults
 

@@ -58,6 +58,15 @@ void before_nth(call c, unsigned n, std::function<void()> action);
 // A store there makes that read retry.
 void during_nth_read_copy(unsigned n, std::function<void()> action);
 
+// Runs `action` once in the n-th store of an item's value from now (1-based), after
+// the store has begun and before it copies, in the storing thread: a read that
+// begins then waits until the store has ended.
+void during_nth_store(unsigned n, std::function<void()> action);
+
+// Reads that began while a store was in progress and waited for it to end, since
+// the last reset().
+unsigned reads_waited();
+
 // Clears every armed fault, the power cut and every counter except
 // live_allocations().
 void reset();

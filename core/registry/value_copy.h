@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-only
 // Indivisible copies of item values.  A read never returns a mix of old and new
-// bytes, and two stores of one item never leave a mix: stores are serialised by the
-// platform's writer lock and bump a sequence counter around the copy; a read copies
-// and retries while a store ran meanwhile.  Reads take no lock, never sleep and
-// never allocate, so they may run in any context.
+// bytes, and two stores of one item never leave a mix: the platform's sequence
+// counter (core/seam/kernel_api.h) orders them.  Reads take no lock, never sleep
+// and never allocate, so they may run in any context.
 #pragma once
 
 #include "core/registry/cfg_item.h"

@@ -38,27 +38,22 @@ void kfree(const void *block);
 #define SCFG_LOG_DEBUG 7
 void scfg_log(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
-// --- The writer lock of item values.  Readers never take it (they retry on a
-// sequence counter); a writer holds it for one copy of at most 64 bytes.  On the
-// board it is a spinlock taken with interrupts off, so a reader in interrupt context
-// can never spin on a writer it interrupted.  Gives the state to restore.
-unsigned long scfg_value_lock(void);
-void scfg_value_unlock(unsigned long state);
+// --- Indivisible value copies.  A store copies an item's bytes into the pool and
+// a read copies them out; a read never returns a mix of old and new bytes, and
+// two stores never leave one.  Stores exclude each other and bump a sequence
+// around their copy; a read copies and copies again while a store ran meanwhile,
+// waiting out one that is in progress.  Reads take no lock, never sleep and never
+// allocate, so they may run in any context.  On the board this is the kernel's
+// seqlock_t, its stores with interrupts off, so that a read in interrupt context
+// never waits for a store it interrupted; a store copies at most 64 bytes.
+void scfg_value_read(void *dst, const void *src, uint32_t length);
+void scfg_value_write(void *dst, const void *src, uint32_t length);
 
 // --- Calling context.  Called first on every path that may sleep (the writes):
 // on the board it is might_sleep(), so that a kernel built with sleep-in-atomic
 // checks reports a caller in atomic context even when this write happens not to
 // sleep.
 void scfg_might_sleep(void);
-
-// --- Host builds only: the fault kit's point inside a read.  While the flag is set,
-// a read calls the hook between its copy of a value and its check that no store
-// overlapped the copy, so a test can run a store exactly there.  The board's build
-// has neither, and its reads no such test.
-#ifdef SCFG_HOST_READ_HOOK
-extern int scfg_read_copy_hook_armed;
-void scfg_read_copy_hook(void);
-#endif
 
 // --- Device tree, as the kernel's OF layer gives it.  Nodes are counted
 // references: every node obtained is dropped with scfg_of_node_put, and

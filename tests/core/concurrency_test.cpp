@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -127,6 +128,42 @@ TEST_F(Concurrency, AReadThatAStoreOverlapsIsRetried)
         host_faults::reset();
         EXPECT_TRUE(copied_again);
         EXPECT_EQ(std::string(reinterpret_cast<char *>(tlv->value), 6),
+                  std::string(reinterpret_cast<const char *>(stored), 6));
+    }
+}
+
+// A read that begins while a store is in progress waits for the store to end and
+// gives the stored value: the store stops after it has begun, a reader starts,
+// and the store goes on only once the reader has found it in progress.
+TEST_F(Concurrency, AReadThatBeginsDuringAStoreWaitsForIt)
+{
+    start("# board\n");
+    const cfg_item *mac = lookup_config_item_by_id("MAC_ADDRESS");
+    const uint8_t stored[6] = {0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f};
+    for (bool by_record : {false, true}) {
+        SCOPED_TRACE(by_record ? "TLV" : "by name");
+        start_again();
+        host_faults::reset();
+        scfg_tlv_fixed_t rec = {};
+        rec.type = scfg_item_id(mac);
+        uint32_t status = SCFG_ERROR;
+        std::thread reader;
+        bool reader_waited = false;
+        host_faults::during_nth_store(1, [&] {
+            reader = std::thread([&] {
+                status = by_record ? ax_device_config_tlv_get(0, scfg_tlv(&rec))
+                                   : scfg_read(0, "MAC_ADDRESS", 6, rec.value);
+            });
+            for (int i = 0; i < 20000 && host_faults::reads_waited() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            reader_waited = host_faults::reads_waited() > 0;
+        });
+        scfg_value_publish(mac, stored);
+        reader.join();
+        host_faults::reset();
+        EXPECT_TRUE(reader_waited);
+        EXPECT_EQ(status, SCFG_OK);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(rec.value), 6),
                   std::string(reinterpret_cast<const char *>(stored), 6));
     }
 }
