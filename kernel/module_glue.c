@@ -14,6 +14,7 @@
 
 #include "core/seam/module_frame.h"
 #include "debugfs_view.h"
+#include "module_world.h"
 
 /*
  * module_init makes init_module an alias of its function, which must therefore be
@@ -21,10 +22,14 @@
  */
 static int __init vuzarad_init(void)
 {
-	int status = scfg_init();
+	int status;
 
+	scfg_world_init();
+	status = scfg_init();
 	if (status == 0)
 		scfg_debugfs_view_add();
+	else
+		scfg_world_exit();
 	return status;
 }
 
@@ -33,6 +38,7 @@ static void __exit vuzarad_exit(void)
 {
 	scfg_debugfs_view_remove();
 	scfg_exit();
+	scfg_world_exit();
 }
 
 module_init(vuzarad_init);

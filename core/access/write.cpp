@@ -12,6 +12,7 @@
 #include "core/file/rewrite.h"
 #include "core/seam/kernel_api.h"
 #include "core/seam/kernel_lib.h"
+#include "core/seam/world_hold.h"
 #include "vuzarad/scfg.h"
 
 namespace {
@@ -57,6 +58,8 @@ write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *b
         return {SCFG_OK, item, "there is no scfg_mutex"};
     }
     const mutex_hold hold(g_scfg_mutex);
+    // The caller's credentials and root do not decide which file is written.
+    const world_hold world;
     const char *why = nullptr;
     const file_status written = write_scfg_file(scfg_file, item, &why);
     if (written == 0)

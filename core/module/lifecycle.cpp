@@ -5,6 +5,7 @@
 #include "core/module/apply_file.h"
 #include "core/module/device_tree_overrides.h"
 #include "core/seam/kernel_api.h"
+#include "core/seam/world_hold.h"
 #include "core/registry/cfg_item.h"
 
 constinit ax_mutex_t g_scfg_mutex = nullptr;
@@ -18,7 +19,13 @@ extern "C" int scfg_init(void)
 
     scfg_bind_values();
 
-    if (parse_scfg_file(scfg_file) != 0)
+    // The file that insmod's caller would see is not necessarily the board's.
+    bool loaded;
+    {
+        const world_hold world;
+        loaded = parse_scfg_file(scfg_file) == 0;
+    }
+    if (!loaded)
         scfg_log(SCFG_LOG_INFO, "load %s failed\n", scfg_file);
 
     // The inconsistency report is for file lines only.

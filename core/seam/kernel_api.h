@@ -55,6 +55,19 @@ void scfg_value_write(void *dst, const void *src, uint32_t length);
 // sleep.
 void scfg_might_sleep(void);
 
+// --- The module's own world for its file work.  Whoever calls a write (a user's
+// process, one in a chroot or another mount namespace, a kernel thread), the
+// configuration file is resolved, read and replaced between enter and leave with
+// the kernel's credentials and from the root (and so the mounts) of init, so that
+// no caller can aim the file work elsewhere or have it refused; start-up's read
+// of the file likewise.  The host runs the tool's own process as it is.
+struct scfg_world {
+    const void *cred;
+    void *fs;
+};
+void scfg_world_enter(struct scfg_world *saved);
+void scfg_world_leave(const struct scfg_world *saved);
+
 // --- Device tree, as the kernel's OF layer gives it.  Nodes are counted
 // references: every node obtained is dropped with scfg_of_node_put, and
 // of_find_node_by_name drops the reference of the node it starts from.

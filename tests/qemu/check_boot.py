@@ -305,6 +305,25 @@ def check_last_values(checks, records):
                       "\n".join(show(r) for r in records))
 
 
+def check_world(checks, values, segments):
+    """Writes made in a process of uid 4242 and in one in a chroot with a /config of
+    its own: both saved to the board's /config/world.txt (4343 last, 0x10f7), no
+    warning, no temporary file, the chroot's file untouched."""
+    writes = segments.get("world writes", [])
+    checks.expect(writes == [(6, f"{CLIENT}write 4242 by uid 4242 => 0"),
+                             (6, f"{CLIENT}write 4343 by uid 0 => 0")],
+                  "world: a user's and a chroot's writes are the store's own",
+                  "\n".join(show(r) for r in writes))
+    checks.expect(values.get("world-file") == "INTCFG_ID_BATTERY_BACKUP=0x000010f7;",
+                  "world: /config/world.txt holds the last write",
+                  values.get("world-file", "(nothing)"))
+    checks.expect(values.get("world-jail") == "INTCFG_ID_BATTERY_BACKUP=7; world.txt",
+                  "world: the chroot's own /config is left alone",
+                  values.get("world-jail", "(nothing)"))
+    checks.expect(values.get("world-config") == "scfg.txt world.txt",
+                  "world: no temporary file is left in /config", values.get("world-config", ""))
+
+
 def file_of(sections, phase):
     return base64.b64decode("".join(sections.get(f"{phase} file", [])))
 
@@ -419,6 +438,7 @@ def main():
 
     checks.expect(segments.get("end") == [], "messages after the last unload",
                   "\n".join(show(r) for r in segments.get("end", [])))
+    check_world(checks, values, segments)
     if checks.expect(args.tool.exists(), f"no host tool at {args.tool}"):
         compare_with_host(checks, args, sections, segments, default_level)
         check_board_tool(checks, args, sections, values)

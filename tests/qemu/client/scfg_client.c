@@ -14,6 +14,9 @@
  *            finds in the file only if no rewrite lost another's line.
  *   phase=4: one write, whose allocations the debug kernel's sweep fails one at
  *            a time (scripts/debug-kernel-test).
+ *   phase=5: /proc/scfg_client_write, which anyone may write: a number written
+ *            there is written to BATTERY_BACKUP in the writer's own process, so
+ *            that a user's process or one in a chroot makes the store's write.
  */
 #include <linux/completion.h>
 #include <linux/init.h>
@@ -22,6 +25,9 @@
 #include <linux/module.h>
 #include <linux/moduleparam.h>
 #include <linux/printk.h>
+#include <linux/proc_fs.h>
+#include <linux/cred.h>
+#include <linux/uaccess.h>
 #include <linux/string.h>
 
 #include <vuzarad/scfg.h>
@@ -34,7 +40,7 @@
 static int phase = 1;
 module_param(phase, int, 0);
 MODULE_PARM_DESC(phase, "1: calls of the first start, 2: reads after the second start, "
-                        "3: concurrent writers, 4: one write");
+                        "3: concurrent writers, 4: one write, 5: writes by the writers of a proc file");
 
 /* Room for the largest item, and then some: reads with generous lengths. */
 static u8 buf[SCFG_MAX_ITEM_LEN * 2];
@@ -237,8 +243,37 @@ static void one_write(void)
     write_key(0, "CFG_ID_CUSTOMER_BIT", customer_bit, sizeof(customer_bit));
 }
 
+/* A number written to the proc file, written to BATTERY_BACKUP by the writer's process. */
+static ssize_t world_write(struct file *file, const char __user *from, size_t count, loff_t *pos)
+{
+    char text[16];
+    u32 value, status;
+
+    if (count >= sizeof(text))
+        return -EINVAL;
+    if (copy_from_user(text, from, count))
+        return -EFAULT;
+    text[count] = '\0';
+    if (kstrtou32(strim(text), 10, &value))
+        return -EINVAL;
+    status = scfg_write(0, "BATTERY_BACKUP", sizeof(value), &value);
+    pr_info("scfg-client: write %u by uid %u => %u\n", value,
+            from_kuid(&init_user_ns, current_fsuid()), status);
+    return count;
+}
+
+static const struct proc_ops world_ops = {
+    .proc_write = world_write,
+};
+
+static struct proc_dir_entry *world_file;
+
 static int __init scfg_client_init(void)
 {
+    if (phase == 5) {
+        world_file = proc_create("scfg_client_write", 0666, NULL, &world_ops);
+        return world_file ? 0 : -ENOMEM;
+    }
     if (phase == 4)
         one_write();
     else if (phase == 3)
@@ -253,6 +288,7 @@ static int __init scfg_client_init(void)
 
 static void __exit scfg_client_exit(void)
 {
+    proc_remove(world_file);
 }
 
 module_init(scfg_client_init);
