@@ -8,6 +8,10 @@ line that one of REPORT_STARTS matches.  Each report is printed with the lines
 that follow it, up to CONTEXT of them, so the kernel's own words explain it.
 
     kernel_reports.py SERIAL_LOG    exit status 1 when there is any report
+    kernel_reports.py --expect-atomic-write SERIAL_LOG
+        exit status 1 unless there is exactly one report, the atomic-sleep check's
+        for the store's might_sleep() (kernel/might_sleep.c, the site that its
+        first line names), for a write made from atomic context on purpose
 """
 
 import re
@@ -44,12 +48,25 @@ def reports(text):
     return found
 
 
+ATOMIC_SLEEP = "BUG: sleeping function called from invalid context"
+
+
 def main():
-    text = open(sys.argv[1], encoding="latin-1").read()
+    expect_atomic = sys.argv[1] == "--expect-atomic-write"
+    text = open(sys.argv[-1], encoding="latin-1").read()
     found = reports(text)
+    if expect_atomic:
+        first = found[0].split("\n")[0] if len(found) == 1 else ""
+        if ATOMIC_SLEEP in first and "might_sleep.c:" in first:
+            print("debug-kernel: the write from atomic context is reported by might_sleep()",
+                  file=sys.stderr)
+            return 0
+        print(f"debug-kernel: FAIL expected one report, '{ATOMIC_SLEEP}' at "
+              f"the store's might_sleep.c, for the write from atomic context; found {len(found)}:",
+              file=sys.stderr)
     for report in found:
         print(f"kernel report:\n{report}\n", file=sys.stderr)
-    return 1 if found else 0
+    return 1 if found or expect_atomic else 0
 
 
 if __name__ == "__main__":
