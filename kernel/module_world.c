@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-2.0
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * The module's own world for its file work (core/seam/kernel_api.h): the calling
  * task borrows, between enter and leave, the kernel's credentials and init's

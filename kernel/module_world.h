@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: GPL-2.0 */
+/* SPDX-License-Identifier: GPL-2.0-only */
 /* The module's own world for its file work: what loading and unloading set up. */
 #ifndef VUZARAD_KERNEL_MODULE_WORLD_H
 #define VUZARAD_KERNEL_MODULE_WORLD_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 #include "core/access/call_refused.h"
 
 #include "core/seam/kernel_api.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The one message of an exported operation that refuses its arguments (a missing
 // key or area, a length of 0 or, for a write, below the item's): the operation's
 // own words, after the name of the call, with the key as the caller gave it.

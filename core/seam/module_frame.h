@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-only */
 /*
  * What the module's frame (kernel/module_glue.c, in C) and the core share: the
  * start-up and shutdown that module_init and module_exit call, and the two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The module's own world for the file work of one scope (scfg_world_enter and
 // scfg_world_leave, core/seam/kernel_api.h): the kernel's credentials and init's
 // root on the board, whoever called.

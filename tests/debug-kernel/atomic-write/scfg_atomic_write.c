@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-2.0
+// SPDX-License-Identifier: GPL-2.0-only
 /*
  * A write from atomic context, on purpose: under a spinlock.  A kernel with
  * sleep-in-atomic checks must report "sleeping function called from invalid
