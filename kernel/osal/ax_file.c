@@ -25,8 +25,8 @@ static int ax_open_flags(uint32_t flags)
 {
 	int kflags;
 
-	if (flags & ~(AX_O_ACCMODE | AX_O_CREAT | AX_O_TRUNC | AX_O_EXCL | AX_O_REGULAR |
-		      AX_O_NOFOLLOW))
+	if (flags & ~(AX_O_ACCMODE | AX_O_CREAT | AX_O_TRUNC | AX_O_EXCL |
+		      AX_O_REGULAR | AX_O_NOFOLLOW))
 		return -1;
 	switch (flags & AX_O_ACCMODE) {
 	case AX_O_RDONLY:

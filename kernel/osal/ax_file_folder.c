@@ -25,8 +25,8 @@
  * The store names the errors it reports by the kernel's generic numbering, which
  * every architecture the board has uses.
  */
-_Static_assert(ENOENT == 2 && EIO == 5 && EACCES == 13 && ENOSPC == 28 && EROFS == 30 &&
-		       ELOOP == 40 && ESTALE == 116,
+_Static_assert(ENOENT == 2 && EIO == 5 && EACCES == 13 && ENOSPC == 28 &&
+		       EROFS == 30 && ELOOP == 40 && ESTALE == 116,
 	       "the generic error numbers");
 
 /* As the flock(2) system call asks: the file system's own, else the VFS's. */
@@ -122,7 +122,9 @@ int32_t ax_file_create_temp(char *name_template, uint32_t mode)
 			random[i] = letters[bits % 36];
 			bits /= 36;
 		}
-		file = filp_open(name_template, O_WRONLY | O_CREAT | O_EXCL | O_LARGEFILE, kmode);
+		file = filp_open(name_template,
+				 O_WRONLY | O_CREAT | O_EXCL | O_LARGEFILE,
+				 kmode);
 		if (!IS_ERR(file) || PTR_ERR(file) != -EEXIST)
 			break;
 	}
@@ -150,10 +152,13 @@ struct ax_leftovers {
 	char names[AX_LEFTOVER_BATCH][NAME_MAX + 1];
 };
 
-static AX_FILLDIR_RESULT ax_note_leftover(struct dir_context *ctx, const char *name, int length,
-					  loff_t pos, u64 ino, unsigned int type)
+static AX_FILLDIR_RESULT ax_note_leftover(struct dir_context *ctx,
+					  const char *name, int length,
+					  loff_t pos, u64 ino,
+					  unsigned int type)
 {
-	struct ax_leftovers *found = container_of(ctx, struct ax_leftovers, ctx);
+	struct ax_leftovers *found =
+		container_of(ctx, struct ax_leftovers, ctx);
 
 	/* A file system that gives no types is asked again at the removal. */
 	if ((type == DT_REG || type == DT_UNKNOWN) && length <= NAME_MAX &&
@@ -168,7 +173,8 @@ static AX_FILLDIR_RESULT ax_note_leftover(struct dir_context *ctx, const char *n
 }
 
 /* One walk of the folder and the removal of what it found: the count removed. */
-static int ax_remove_batch(const struct path *folder, struct ax_leftovers *found)
+static int ax_remove_batch(const struct path *folder,
+			   struct ax_leftovers *found)
 {
 	struct file *dir;
 	int err, i, removed = 0;

@@ -77,7 +77,9 @@ int ax_links_allowed(const char *path)
 		link = d_inode(found.dentry);
 		parent = dget_parent(found.dentry);
 		dir = d_inode(parent);
-		if ((dir->i_mode & (S_IWGRP | S_IWOTH)) && !uid_eq(link->i_uid, current_fsuid()) &&
+		/* 0022: a folder that its group or others may write. */
+		if ((dir->i_mode & 0022) &&
+		    !uid_eq(link->i_uid, current_fsuid()) &&
 		    !uid_eq(link->i_uid, dir->i_uid))
 			err = -EACCES;
 		dput(parent);
@@ -92,7 +94,8 @@ int ax_links_allowed(const char *path)
 			if (target[0] == '/' || !slash)
 				next = kstrdup(target, GFP_KERNEL);
 			else
-				next = kasprintf(GFP_KERNEL, "%.*s/%s", (int)(slash - at), at, target);
+				next = kasprintf(GFP_KERNEL, "%.*s/%s",
+						 (int)(slash - at), at, target);
 		}
 		do_delayed_call(&done);
 		path_put(&found);

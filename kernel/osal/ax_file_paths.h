@@ -22,7 +22,8 @@ int ax_split(const char *path, struct ax_split_path *split);
  * Removes `name` from the folder `parent`; only a regular file when
  * `regular_only` (-EPERM for anything else).
  */
-int ax_unlink_in(const struct path *parent, const char *name, bool regular_only);
+int ax_unlink_in(const struct path *parent, const char *name,
+		 bool regular_only);
 
 /* 0 when every link at the path's last name may be followed, else -EACCES. */
 int ax_links_allowed(const char *path);

@@ -72,7 +72,8 @@ static inline void ax_renamedata_set_mounts(struct renamedata *rd,
  * A whole-file lock request as flock(2) makes one, owned by the open file: the
  * fields moved into struct file_lock_core in 6.9.
  */
-static inline void ax_flock_request(struct file_lock *fl, struct file *file, int type)
+static inline void ax_flock_request(struct file_lock *fl, struct file *file,
+				    int type)
 {
 	locks_init_lock(fl);
 #if LINUX_VERSION_CODE >= KERNEL_VERSION(6, 9, 0)
