@@ -6,8 +6,11 @@
  *   op=write key=K value=V: one write of K, then a read of it back:
  *       "scfg-writer: write K V => STATUS, reads STATUS VALUE"
  *   op=read key=K: "scfg-writer: read K => STATUS VALUE"
- *   op=race key=K value=N: writes K = 1 .. N in turn, as fast as it can, while
- *       other writers (the board's tool) write the same file:
+ *   op=race key=K value=N: writes K = 1 .. N in turn, 10 ms apart, while other
+ *       writers (the board's tool) write the same file; a driver that wrote
+ *       back to back would take the file's lock again before a waiting tool,
+ *       which polls for it, saw it free, and the tool would give up after its
+ *       bound:
  *       "scfg-writer: race K N => F failed, last read V"
  *   op=loop boot=B: writes in a thread until the power goes.  Write N (from 0)
  *       is of CORE[N % 4] for N % 4 < 3 and of FRESH[(B * 7 + N / 4) % 32]
@@ -215,8 +218,10 @@ static int __init scfg_writer_init(void)
     if (!strcmp(op, "race")) {
         u32 n, failed = 0;
 
-        for (n = 1; n <= value; ++n)
+        for (n = 1; n <= value; ++n) {
             failed += ax_scfg_write(0, key, sizeof(n), &n) != 0;
+            msleep(10);
+        }
         read_value(key, &got);
         pr_info("scfg-writer: race %s %u => %u failed, last read %u\n", key, value, failed, got);
         return 0;
