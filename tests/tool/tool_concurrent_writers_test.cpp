@@ -65,9 +65,10 @@ int set_item(const std::string &dir, const char *item, long value, int log)
 
 // What one writer saw: per round, its exit status and (own items only) whether the
 // file then held the value.
+// Written to a file as it stands: two ints, no padding that would carry stack bytes.
 struct round_result {
     int status;
-    bool in_file;
+    int in_file;
 };
 
 struct writers_case {
