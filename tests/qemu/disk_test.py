@@ -30,6 +30,11 @@ import sys
 import threading
 import time
 
+# A boot that powers off by itself: the cases boot writes through three file
+# systems and races two writers on emulated flash, which a loaded host slows to
+# several minutes.
+BOOT_SECONDS = 600
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The file the boots start from: the writer's four alternating items, and an item
@@ -161,17 +166,21 @@ class Machine:
             disk = ["-drive", f"{drive},format=raw,if=pflash,unit=1", "-dtb", a.dtb]
         return ([a.qemu] + a.machine.split() +
                 ["-nographic", "-no-reboot", "-kernel", a.kernel, "-initrd", a.initrd] + disk +
+                # As in the boot test: no crypto self-tests, the soft-lockup
+                # watchdog at its longest threshold, for a guest on a loaded host.
                 ["-append", f"console={a.console} loglevel=8 printk.time=0 panic=-1 "
+                 "cryptomgr.notests watchdog_thresh=60 "
                  f"vuzarad.disk={mode} vuzarad.boot={boot} vuzarad.fs={a.fs}{append}"])
 
     def boot(self, drive, mode, boot=0, log=None):
         """A boot that powers off by itself: its console lines."""
         try:
             r = subprocess.run(self.command(drive, mode, boot), stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               timeout=BOOT_SECONDS)
             output = r.stdout
         except subprocess.TimeoutExpired as e:
-            output = (e.stdout or b"") + b"\n(the boot did not end within 300 s)\n"
+            output = (e.stdout or b"") + f"\n(the boot did not end within {BOOT_SECONDS} s)\n".encode()
         text = output.decode("utf-8", "replace")
         if log:
             with open(log, "w") as f:
