@@ -11,6 +11,7 @@
 #include "core/file/item_line.h"
 #include "core/file/rewrite.h"
 #include "core/seam/kernel_api.h"
+#include "core/seam/kernel_block.h"
 #include "core/seam/kernel_lib.h"
 #include "core/seam/world_hold.h"
 #include "vuzarad/scfg.h"
@@ -29,12 +30,9 @@ private:
     ax_mutex_t mutex_;
 };
 
-} // namespace
-
-write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *buf,
-                                 const char *call)
+// The checks of a write and the store of its value, the file not yet rewritten.
+write_outcome store_value(const char *scfg_id, int32_t len, const void *buf, const char *call)
 {
-    scfg_might_sleep();
     const cfg_item *item = scfg_id && buf && len != 0 ? lookup_config_item_by_id(scfg_id) : nullptr;
     // A length below the item's would make the store read past the caller's bytes.
     const bool short_area = item && static_cast<uint32_t>(len) < item->length;
@@ -50,13 +48,22 @@ write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *b
         return {SCFG_PARAM, nullptr, nullptr};
 
     (void)scfg_update_by_item(item, buf);
+    return {SCFG_OK, item, nullptr};
+}
 
-    // Without the mutex, rewrites could overlap: the value stays in memory only.
-    if (!g_scfg_mutex) {
-        scfg_log(SCFG_LOG_WARNING, "ax-scfg: no scfg_mutex; CFG_ID_%s is kept in memory only\n",
-                 item->name);
-        return {SCFG_OK, item, "there is no scfg_mutex"};
-    }
+// Without the mutex, rewrites could overlap: the values stay in memory only.
+bool warn_without_mutex(const cfg_item *item)
+{
+    if (g_scfg_mutex)
+        return false;
+    scfg_log(SCFG_LOG_WARNING, "ax-scfg: no scfg_mutex; CFG_ID_%s is kept in memory only\n",
+             item->name);
+    return true;
+}
+
+// The stored value's line put into the file.
+write_outcome persist_value(const cfg_item *item)
+{
     const mutex_hold hold(g_scfg_mutex);
     // The caller's credentials and root do not decide which file is written.
     const world_hold world;
@@ -65,6 +72,55 @@ write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *b
     if (written == 0)
         return {SCFG_OK, item, nullptr};
     return {SCFG_OK, item, why, true, written};
+}
+
+} // namespace
+
+write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *buf,
+                                 const char *call)
+{
+    scfg_might_sleep();
+    const write_outcome stored = store_value(scfg_id, len, buf, call);
+    if (stored.status != SCFG_OK)
+        return stored;
+    const cfg_item *const item = stored.item;
+    if (warn_without_mutex(item))
+        return {SCFG_OK, item, "there is no scfg_mutex"};
+    return persist_value(item);
+}
+
+void scfg_write_all_telling(const write_request *requests, uint32_t count,
+                            write_outcome *outcomes, const char *call)
+{
+    scfg_might_sleep();
+    kernel_block block(scfg_kmalloc(count * sizeof(const cfg_item *) + 1));
+    // The items whose values were stored, for the one rewrite.
+    const cfg_item **const items = static_cast<const cfg_item **>(static_cast<void *>(block.get()));
+    uint32_t stored = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const write_request &request = requests[i];
+        outcomes[i] = store_value(request.scfg_id, request.len, request.buf, call);
+        if (outcomes[i].status != SCFG_OK)
+            continue;
+        if (warn_without_mutex(outcomes[i].item))
+            outcomes[i].kept_in_memory = "there is no scfg_mutex";
+        else if (items)
+            items[stored++] = outcomes[i].item;
+        else // no room for the list: each is rewritten alone
+            outcomes[i] = persist_value(outcomes[i].item);
+    }
+    if (stored == 0)
+        return;
+    const char *why = nullptr;
+    file_status written = 0;
+    {
+        const mutex_hold hold(g_scfg_mutex);
+        const world_hold world;
+        written = write_scfg_items(scfg_file, items, stored, &why);
+    }
+    for (uint32_t i = 0; written != 0 && i < count; ++i)
+        if (outcomes[i].status == SCFG_OK && !outcomes[i].kept_in_memory)
+            outcomes[i] = {SCFG_OK, outcomes[i].item, why, true, written};
 }
 
 write_outcome tlv_set_telling(const ax_device_config_tlv_t *tlv)

@@ -26,3 +26,16 @@ struct write_outcome {
 [[nodiscard]] write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *buf,
                                                const char *call = "scfg_write");
 [[nodiscard]] write_outcome tlv_set_telling(const ax_device_config_tlv_t *tlv);
+
+// One write of a batch: the arguments of scfg_write.
+struct write_request {
+    const char *scfg_id;
+    int32_t len;
+    const void *buf;
+};
+
+// Each of the `count` writes as scfg_write_telling makes it, its outcome in
+// outcomes[i], except that the file is rewritten once, for all the values stored,
+// after the last: it takes all of them or none.
+void scfg_write_all_telling(const write_request *requests, uint32_t count,
+                            write_outcome *outcomes, const char *call = "scfg_write");

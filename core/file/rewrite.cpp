@@ -38,10 +38,21 @@ bool ends_lines_in_crlf(const char *content, uint32_t size)
 
 // What a write that did not reach the file reports: one warning, with the system's
 // reason where there is one, and the warning's words for the caller.
+// Whether the item at `index` came earlier in the list too.
+bool appears_before(const cfg_item *const *items, uint32_t index)
+{
+    for (uint32_t i = 0; i < index; ++i)
+        if (items[i] == items[index])
+            return true;
+    return false;
+}
+
+// A rewrite for several items fails for all of them: one warning each.
 class rewrite_report {
 public:
-    rewrite_report(const char *path, const cfg_item *item, const char **why)
-        : path_(path), item_(item), why_(why)
+    rewrite_report(const char *path, const cfg_item *const *items, uint32_t count,
+                   const char **why)
+        : path_(path), items_(items), count_(count), why_(why)
     {
     }
 
@@ -51,15 +62,19 @@ public:
     {
         char spare[20];
         const char *const text = file_error_text(reason, spare);
-        scfg_log(SCFG_LOG_WARNING, "ax-scfg: %s %s%s%s; CFG_ID_%s is kept in memory only\n", path_,
-                 words, text ? ": " : "", text ? text : "", item_->name);
+        for (uint32_t i = 0; i < count_; ++i)
+            if (!appears_before(items_, i))
+                scfg_log(SCFG_LOG_WARNING,
+                         "ax-scfg: %s %s%s%s; CFG_ID_%s is kept in memory only\n", path_, words,
+                         text ? ": " : "", text ? text : "", items_[i]->name);
         *why_ = words;
         return reason;
     }
 
 private:
     const char *path_;
-    const cfg_item *item_;
+    const cfg_item *const *items_;
+    uint32_t count_;
     const char **why_;
 };
 
@@ -170,6 +185,16 @@ item_line_place find_item_line(const char *content, uint32_t size, const cfg_ite
     return place;
 }
 
+// Start-up applies the last of the item's lines: the others are named.
+void warn_of_other_lines(const char *path, const cfg_item *item, const item_line_place &place)
+{
+    if (place.naming > 1)
+        scfg_log(SCFG_LOG_WARNING,
+                 "ax-scfg: %s sets CFG_ID_%s on %u lines; the write replaced line %u, which "
+                 "start-up applies last\n",
+                 path, item->name, place.naming, place.line_number);
+}
+
 // The pieces of the new content: the old bytes around the new line, which takes the
 // place of the item's line or comes after the last line; their count, 0 when the
 // item's line has no ';' to end it.
@@ -228,7 +253,7 @@ file_status write_scfg_file(const char *path, const cfg_item *item, const char *
 {
     // The write has already stored the value: whoever made it must learn that the
     // file did not follow.  Messages name the path as configured.
-    const rewrite_report report(path, item, why);
+    const rewrite_report report(path, &item, 1, why);
     kernel_block buffer(scfg_kmalloc(scfg_line_buffer_size));
     if (!buffer)
         return report.kept_in_memory("cannot be rewritten: out of memory");
@@ -285,10 +310,107 @@ file_status write_scfg_file(const char *path, const cfg_item *item, const char *
         return report.kept_in_memory("was replaced by another file while being written");
     if (replaced < 0)
         return report.kept_in_memory("cannot be rewritten", replaced);
-    if (place.naming > 1)
-        scfg_log(SCFG_LOG_WARNING,
-                 "ax-scfg: %s sets CFG_ID_%s on %u lines; the write replaced line %u, which "
-                 "start-up applies last\n",
-                 path, item->name, place.naming, place.line_number);
+    warn_of_other_lines(path, item, place);
+    return 0;
+}
+
+namespace {
+
+// The content of the file as the items' lines are put in, one item after the other.
+struct edited_content {
+    kernel_block block; // none while it is still the file's own bytes
+    const char *bytes;
+    uint32_t size;
+};
+
+// Puts the item's line into the content as write_scfg_file puts it into the file,
+// the content then held in a block of its own; 0, or the words of the failure.
+const char *put_item_line(edited_content *content, const cfg_item *item, char *buffer)
+{
+    const cfg_item_snapshot value(item);
+    const uint32_t line_length = compose_item_line(buffer, &value.item);
+    if (line_length == 0)
+        return "cannot hold the value";
+    line_copy copy(buffer + line_length + 1, scfg_line_buffer_size - line_length - 1);
+    const item_line_place place = find_item_line(content->bytes, content->size, item, copy);
+    if (place.scan == item_line_scan::refused)
+        return "holds a line that cannot be parsed";
+    if (place.scan == item_line_scan::no_memory)
+        return "cannot be rewritten: out of memory";
+    file_piece pieces[4];
+    const uint32_t count =
+        place_new_line(content->bytes, content->size, place, buffer, line_length, pieces);
+    if (count == 0)
+        return "holds a line that cannot be parsed";
+    uint32_t size = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        size += pieces[i].count;
+    kernel_block next(scfg_kmalloc(size + 1));
+    if (!next)
+        return "cannot be rewritten: out of memory";
+    char *to = next.get();
+    for (uint32_t i = 0; i < count; ++i) {
+        memcpy(to, pieces[i].bytes, pieces[i].count);
+        to += pieces[i].count;
+    }
+    *to = '\0';
+    content->block = static_cast<kernel_block &&>(next);
+    content->bytes = content->block.get();
+    content->size = size;
+    return nullptr;
+}
+
+} // namespace
+
+file_status write_scfg_items(const char *path, const cfg_item *const *items, uint32_t count,
+                             const char **why)
+{
+    const rewrite_report report(path, items, count, why);
+    kernel_block buffer(scfg_kmalloc(scfg_line_buffer_size));
+    if (!buffer)
+        return report.kept_in_memory("cannot be rewritten: out of memory");
+
+    kernel_block resolved;
+    folder_lock lock;
+    if (const file_status locked = lock_the_file(path, report, &resolved, &lock); locked < 0)
+        return locked;
+    const char *const file = resolved ? resolved.get() : path;
+    (void)ax_file_remove_leftovers(file, scfg_temp_suffix);
+
+    // As write_scfg_file reads it; no file is there when the load fails at a name
+    // that resolved to none, and then the lines make a new one.
+    uint32_t size = 0;
+    file_attributes attributes{};
+    file_status loaded = 0;
+    file_handle read;
+    const kernel_block old =
+        load_file(file, &size, &attributes, &loaded, resolved ? AX_O_NOFOLLOW : 0u, &read);
+    if (!old && resolved)
+        return report.kept_in_memory("cannot be read", loaded);
+    if (old && !resolved)
+        return report.kept_in_memory("cannot be rewritten");
+
+    edited_content content{kernel_block(), old ? old.get() : "", old ? size : 0};
+    for (uint32_t i = 0; i < count; ++i) {
+        if (appears_before(items, i))
+            continue;
+        if (const char *failed = put_item_line(&content, items[i], buffer.get()))
+            return report.kept_in_memory(failed);
+    }
+    if (!old)
+        return write_new_file(path, report, content.bytes, content.size);
+    const file_piece piece{content.bytes, content.size};
+    const file_status replaced = replace_file_content(file, &piece, 1, attributes, read.get());
+    if (replaced == -scfg_errno::stale)
+        return report.kept_in_memory("was replaced by another file while being written");
+    if (replaced < 0)
+        return report.kept_in_memory("cannot be rewritten", replaced);
+    // Lines replaced in place keep their numbers: the new content tells where.
+    for (uint32_t i = 0; i < count; ++i) {
+        line_copy copy(buffer.get(), scfg_line_buffer_size);
+        const item_line_place place = find_item_line(content.bytes, content.size, items[i], copy);
+        if (!appears_before(items, i))
+            warn_of_other_lines(path, items[i], place);
+    }
     return 0;
 }

@@ -29,3 +29,12 @@ enum class item_line_scan { found, not_found, refused, no_memory };
 // the result is the reason: a negative error number, or scfg_no_reason.  Callers
 // hold g_scfg_mutex.
 [[nodiscard]] file_status write_scfg_file(const char *path, const cfg_item *item, const char **why);
+
+// Persists the current values of the `count` items (an item given twice counts
+// once) in one replacement of the file: each item's line put in as
+// write_scfg_file puts it, in turn, into the content that the items before it left.
+// 0 when the file holds them all; otherwise the file is as it was, every one of
+// them is kept in memory only (a warning each), and *why and the result are as
+// write_scfg_file gives them.  Callers hold g_scfg_mutex.
+[[nodiscard]] file_status write_scfg_items(const char *path, const cfg_item *const *items,
+                                           uint32_t count, const char **why);

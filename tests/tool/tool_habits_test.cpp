@@ -79,6 +79,27 @@ TEST_F(ToolHabits, SetTakesKeyEqualsValueAndABatch)
     EXPECT_EQ(bad.err, "vuzarad: bad.txt:1: not KEY=VALUE or KEY VALUE; nothing was written\n");
 }
 
+// The pairs of one set go to the file in one rewrite: where the file can take one
+// item's line but not the other's, it takes neither, and the tool says so of both.
+TEST_F(ToolHabits, SetOfSeveralPairsSavesAllOrNone)
+{
+    const std::string stopped = "CHAR CFG_ID_DATAPATH_MODE = 3;\nno statement\n";
+    put("board.txt", stopped);
+    const tool_result r = run({"-f", "board.txt", "set", "DATAPATH_MODE=5", "POTS_PORT_NUM=2"});
+    EXPECT_EQ(r.out, "0\n0\n");
+    EXPECT_EQ(r.status, 3) << r.err;
+    std::vector<std::string> unsaved;
+    for (const std::string &line : r.err_lines())
+        if (line.find(" was not saved") != std::string::npos)
+            unsaved.push_back(line);
+    const std::string why = " was not saved to the file (board.txt holds a line that cannot be "
+                            "parsed)";
+    EXPECT_EQ(unsaved, (lines{"vuzarad: CFG_ID_DATAPATH_MODE" + why,
+                              "vuzarad: CFG_ID_POTS_PORT_NUM" + why}))
+        << r.err;
+    EXPECT_EQ(contents("board.txt"), stopped);
+}
+
 TEST_F(ToolHabits, UnsetTakesTheItemsLinesOut)
 {
     const std::string file = "# board\r\n"

@@ -150,7 +150,8 @@ std::string check_set_input(set_args &args)
 }
 
 // Every value is converted before the first is written, so that a refused one leaves
-// the store and the file as they were; then each is written, with its status.
+// the store and the file as they were; then all are written, the file rewritten once,
+// and each status printed.
 int run_set(const set_args &args)
 {
     struct converted {
@@ -179,11 +180,17 @@ int run_set(const set_args &args)
         }
         return exit_failed;
     }
+    // All of them stored, then one rewrite of the file for all.
+    std::vector<write_request> requests;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        requests.push_back({pairs[i].first.c_str(), static_cast<int32_t>(values[i].item->length),
+                            values[i].bytes});
+    std::vector<write_outcome> outcomes(pairs.size());
+    write_items(requests.data(), static_cast<uint32_t>(requests.size()), outcomes.data());
     int code = exit_ok;
     for (size_t i = 0; i < pairs.size(); ++i) {
         const cfg_item &item = *values[i].item;
-        const write_outcome written =
-            write_item(pairs[i].first.c_str(), static_cast<int32_t>(item.length), values[i].bytes);
+        const write_outcome &written = outcomes[i];
         const uint32_t status = written.status;
         std::printf("%u\n", status);
         if (status == SCFG_OK)
@@ -243,7 +250,8 @@ void add_set_commands(CLI::App &tool, command_list &commands)
         "says (too long, extra elements or groups, a leading 0 read as octal) is refused "
         "(exit status 1). Further pairs, and those of -s FILE (a KEY=VALUE or KEY VALUE line "
         "each, # comments; - for standard input), are all converted first: one refused value "
-        "writes none; then each is written and its status printed on a line of its own. A "
+        "writes none; then all are written, the file rewritten once for all of them, and each "
+        "status printed on a line of its own. A "
         "warning says when the device tree sets the item too (its value wins at the next "
         "start). For a secret item (PASSWD, OMCI_PSK) VALUE - reads the value from the first "
         "line of standard input, without echo on a terminal, so that it never shows in the "

@@ -12,6 +12,11 @@ write_outcome write_item(const char *key, int32_t len, const void *bytes)
     return scfg_write_telling(key, len, bytes, "ax_scfg_write");
 }
 
+void write_items(const write_request *requests, uint32_t count, write_outcome *outcomes)
+{
+    scfg_write_all_telling(requests, count, outcomes, "ax_scfg_write");
+}
+
 write_outcome tlv_set_item(const ax_device_config_tlv_t *tlv)
 {
     return tlv_set_telling(tlv);

@@ -11,6 +11,8 @@
 // ax_scfg_write(0, ...) and ax_device_config_tlv_set(0, ...), telling also whether
 // the configuration file took the value.
 [[nodiscard]] write_outcome write_item(const char *key, int32_t len, const void *bytes);
+// The writes of a batch, the file rewritten once for all (scfg_write_all_telling).
+void write_items(const write_request *requests, uint32_t count, write_outcome *outcomes);
 [[nodiscard]] write_outcome tlv_set_item(const ax_device_config_tlv_t *tlv);
 
 // The exit status of a write: exit_for its status, or exit_kept_in_memory after
