@@ -247,6 +247,48 @@ file_status lock_the_file(const char *path, const rewrite_report &report, kernel
     return 0;
 }
 
+// The file as a writer holds it: its folder locked, its content read.
+struct locked_file {
+    kernel_block resolved;
+    folder_lock lock;
+    const char *file = nullptr; // the name to replace
+    kernel_block old;           // none when no file is there
+    uint32_t size = 0;
+    file_attributes attributes{};
+    file_handle read;
+};
+
+// Locks the file's folder and reads the file.  0 with no content when no file is
+// there; otherwise negative, after the warning.
+file_status lock_and_load(const char *path, const rewrite_report &report, locked_file *locked)
+{
+    if (const file_status failed = lock_the_file(path, report, &locked->resolved, &locked->lock);
+        failed < 0)
+        return failed;
+    // When no file is there, the load below fails as it would on the path itself.
+    const bool resolved = static_cast<bool>(locked->resolved);
+    locked->file = resolved ? locked->resolved.get() : path;
+    // Only now, with the lock held, is no other writer's temporary file there.
+    (void)ax_file_remove_leftovers(locked->file, scfg_temp_suffix);
+
+    // One load of the file, which gives its mode, owner and group too.  The scan
+    // parses a copy of each line, so the bytes kept around the new line come from
+    // this same, untouched copy.
+    // The resolved name is the file itself: read without following a link there,
+    // so that one put in its place meanwhile is refused, not read; and the open
+    // file stays open for the check before the rename.
+    file_status loaded = 0;
+    locked->old = load_file(locked->file, &locked->size, &locked->attributes, &loaded,
+                            resolved ? AX_O_NOFOLLOW : 0u, &locked->read);
+    if (!locked->old)
+        return resolved ? report.kept_in_memory("cannot be read", loaded) : 0;
+    // Read, yet not resolved (the file came meanwhile, or the walk had no memory):
+    // a rename over the path could replace a link instead of the file it names.
+    if (!resolved)
+        return report.kept_in_memory("cannot be rewritten");
+    return 0;
+}
+
 } // namespace
 
 file_status write_scfg_file(const char *path, const cfg_item *item, const char **why)
@@ -264,35 +306,14 @@ file_status write_scfg_file(const char *path, const cfg_item *item, const char *
         return report.kept_in_memory("cannot hold the value");
     const char *const line = buffer.get();
 
-    kernel_block resolved;
-    folder_lock lock;
-    if (const file_status locked = lock_the_file(path, report, &resolved, &lock); locked < 0)
-        return locked;
-    // When no file is there, the load below fails as it would on the path itself.
-    const char *const file = resolved ? resolved.get() : path;
-    // Only now, with the lock held, is no other writer's temporary file there.
-    (void)ax_file_remove_leftovers(file, scfg_temp_suffix);
-
-    // One load of the file, which gives its mode, owner and group too.  The scan
-    // parses a copy of each line, so the bytes kept around the new line come from
-    // this same, untouched copy.
-    // The resolved name is the file itself: read without following a link there,
-    // so that one put in its place meanwhile is refused, not read; and the open
-    // file stays open for the check before the rename.
-    uint32_t size = 0;
-    file_attributes attributes{};
-    file_status loaded = 0;
-    file_handle read;
-    const kernel_block old =
-        load_file(file, &size, &attributes, &loaded, resolved ? AX_O_NOFOLLOW : 0u, &read);
-    if (!old)
-        return resolved ? report.kept_in_memory("cannot be read", loaded)
-                        : write_new_file(path, report, line, line_length);
-    // Read, yet not resolved (the file came meanwhile, or the walk had no memory):
-    // a rename over the path could replace a link instead of the file it names.
-    if (!resolved)
-        return report.kept_in_memory("cannot be rewritten");
-    const char *const content = old.get();
+    locked_file locked;
+    if (const file_status failed = lock_and_load(path, report, &locked); failed < 0)
+        return failed;
+    if (!locked.old)
+        return write_new_file(path, report, line, line_length);
+    const char *const file = locked.file;
+    const char *const content = locked.old.get();
+    const uint32_t size = locked.size;
 
     line_copy copy(buffer.get() + line_length + 1, scfg_line_buffer_size - line_length - 1);
     const item_line_place place = find_item_line(content, size, item, copy);
@@ -305,7 +326,8 @@ file_status write_scfg_file(const char *path, const cfg_item *item, const char *
     const uint32_t count = place_new_line(content, size, place, line, line_length, pieces);
     if (count == 0)
         return report.kept_in_memory("holds a line that cannot be parsed");
-    const file_status replaced = replace_file_content(file, pieces, count, attributes, read.get());
+    const file_status replaced =
+        replace_file_content(file, pieces, count, locked.attributes, locked.read.get());
     if (replaced == -scfg_errno::stale)
         return report.kept_in_memory("was replaced by another file while being written");
     if (replaced < 0)
@@ -370,27 +392,12 @@ file_status write_scfg_items(const char *path, const cfg_item *const *items, uin
     if (!buffer)
         return report.kept_in_memory("cannot be rewritten: out of memory");
 
-    kernel_block resolved;
-    folder_lock lock;
-    if (const file_status locked = lock_the_file(path, report, &resolved, &lock); locked < 0)
-        return locked;
-    const char *const file = resolved ? resolved.get() : path;
-    (void)ax_file_remove_leftovers(file, scfg_temp_suffix);
-
-    // As write_scfg_file reads it; no file is there when the load fails at a name
-    // that resolved to none, and then the lines make a new one.
-    uint32_t size = 0;
-    file_attributes attributes{};
-    file_status loaded = 0;
-    file_handle read;
-    const kernel_block old =
-        load_file(file, &size, &attributes, &loaded, resolved ? AX_O_NOFOLLOW : 0u, &read);
-    if (!old && resolved)
-        return report.kept_in_memory("cannot be read", loaded);
-    if (old && !resolved)
-        return report.kept_in_memory("cannot be rewritten");
-
-    edited_content content{kernel_block(), old ? old.get() : "", old ? size : 0};
+    locked_file locked;
+    if (const file_status failed = lock_and_load(path, report, &locked); failed < 0)
+        return failed;
+    // No file: the lines make a new one.
+    const kernel_block &old = locked.old;
+    edited_content content{kernel_block(), old ? old.get() : "", old ? locked.size : 0};
     for (uint32_t i = 0; i < count; ++i) {
         if (appears_before(items, i))
             continue;
@@ -400,7 +407,8 @@ file_status write_scfg_items(const char *path, const cfg_item *const *items, uin
     if (!old)
         return write_new_file(path, report, content.bytes, content.size);
     const file_piece piece{content.bytes, content.size};
-    const file_status replaced = replace_file_content(file, &piece, 1, attributes, read.get());
+    const file_status replaced =
+        replace_file_content(locked.file, &piece, 1, locked.attributes, locked.read.get());
     if (replaced == -scfg_errno::stale)
         return report.kept_in_memory("was replaced by another file while being written");
     if (replaced < 0)
