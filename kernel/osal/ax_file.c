@@ -114,7 +114,7 @@ int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
 EXPORT_SYMBOL(ax_file_open);
 
 /*
- * An open with creation, as the definition's create-on-open does: a dangling
+ * An open with creation, as the layer's create-on-open is: a dangling
  * link is followed and the file it names is made, under the kernel's rules for
  * following links.  Only a file this open created is kept open.
  */
@@ -129,13 +129,23 @@ int32_t ax_file_create(const char *path, uint32_t mode)
 	handle = ax_links_allowed(path);
 	if (handle)
 		return handle;
-	file = filp_open(path, O_WRONLY | O_CREAT | O_LARGEFILE, kmode);
+	/*
+	 * Without blocking: a FIFO that took the name meanwhile would otherwise
+	 * hold the open until someone read it.
+	 */
+	file = filp_open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_LARGEFILE,
+			 kmode);
+	if (PTR_ERR_OR_ZERO(file) == -ENXIO)
+		return -EEXIST;
 	if (IS_ERR(file))
 		return PTR_ERR(file);
 	if (!(file->f_mode & FMODE_CREATED)) {
 		filp_close(file, NULL);
 		return -EEXIST;
 	}
+	spin_lock(&file->f_lock);
+	file->f_flags &= ~O_NONBLOCK;
+	spin_unlock(&file->f_lock);
 	ax_set_created_mode(file, kmode);
 	handle = ax_file_handle_add(file);
 	if (handle < 0) {

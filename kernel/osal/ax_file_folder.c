@@ -47,18 +47,13 @@ static int ax_flock(struct file *file, int type)
  */
 int32_t ax_file_lock_folder(const char *path, uint32_t wait_ms)
 {
-	struct ax_split_path split;
 	unsigned long deadline;
 	unsigned int pause = 1;
 	struct file *dir;
 	int32_t handle;
 	int err;
 
-	err = ax_split(path, &split);
-	if (err)
-		return err;
-	dir = filp_open(split.dir, O_RDONLY | O_DIRECTORY, 0);
-	kfree(split.copy);
+	dir = ax_open_folder_of(path);
 	if (IS_ERR(dir))
 		return PTR_ERR(dir);
 	deadline = jiffies + msecs_to_jiffies(wait_ms);

@@ -221,8 +221,7 @@ int32_t ax_file_rename(const char *from, const char *to)
 }
 EXPORT_SYMBOL(ax_file_rename);
 
-/* Flushes the directory that holds `path`, so that a rename into it is durable. */
-int32_t ax_file_sync_dir(const char *path)
+struct file *ax_open_folder_of(const char *path)
 {
 	struct ax_split_path split;
 	struct file *dir;
@@ -230,9 +229,18 @@ int32_t ax_file_sync_dir(const char *path)
 
 	err = ax_split(path, &split);
 	if (err)
-		return err;
+		return ERR_PTR(err);
 	dir = filp_open(split.dir, O_RDONLY | O_DIRECTORY, 0);
 	kfree(split.copy);
+	return dir;
+}
+
+/* Flushes the directory that holds `path`, so that a rename into it is durable. */
+int32_t ax_file_sync_dir(const char *path)
+{
+	struct file *dir = ax_open_folder_of(path);
+	int err;
+
 	if (IS_ERR(dir))
 		return PTR_ERR(dir);
 	err = vfs_fsync(dir, 0);

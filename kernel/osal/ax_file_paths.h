@@ -18,6 +18,8 @@ struct ax_split_path {
 
 /* 0, or a negative error number; the copy is released with kfree. */
 int ax_split(const char *path, struct ax_split_path *split);
+/* The folder that holds `path`, opened for reading, or an ERR_PTR. */
+struct file *ax_open_folder_of(const char *path);
 /*
  * Removes `name` from the folder `parent`; only a regular file when
  * `regular_only` (-EPERM for anything else).

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/codec/codec.h"
+#include "tool/text/trimming.h"
 
 namespace {
 
@@ -14,12 +15,7 @@ bool is_blank(char c)
 
 std::string trimmed(const std::string &text)
 {
-    size_t start = 0, end = text.size();
-    while (start < end && is_blank(text[start]))
-        ++start;
-    while (end > start && is_blank(text[end - 1]))
-        --end;
-    return text.substr(start, end - start);
+    return trimmed_by(text, is_blank);
 }
 
 bool is_control(uint8_t byte)

@@ -19,6 +19,7 @@
 #include "core/registry/cfg_item.h"
 #include "tool/lint/value_review.h"
 #include "tool/text/voice.h"
+#include "tool/text/trimming.h"
 #include "vuzarad/scfg.h"
 
 namespace {
@@ -68,12 +69,7 @@ bool is_line_space(char c)
 
 std::string trimmed(const std::string &text)
 {
-    size_t start = 0, end = text.size();
-    while (start < end && is_line_space(text[start]))
-        ++start;
-    while (end > start && is_line_space(text[end - 1]))
-        --end;
-    return text.substr(start, end - start);
+    return trimmed_by(text, is_line_space);
 }
 
 std::string upper(std::string text)

@@ -8,6 +8,7 @@
 #include "tool/text/item_words.h"
 #include "core/seam/kernel_api.h"
 #include "tool/text/voice.h"
+#include "tool/text/trimming.h"
 #include "vuzarad/scfg.h"
 
 namespace {
@@ -19,12 +20,7 @@ bool is_blank(char c)
 
 std::string trimmed(const std::string &text)
 {
-    size_t start = 0, end = text.size();
-    while (start < end && is_blank(text[start]))
-        ++start;
-    while (end > start && is_blank(text[end - 1]))
-        --end;
-    return text.substr(start, end - start);
+    return trimmed_by(text, is_blank);
 }
 
 std::vector<std::string> split(const std::string &text, char separator)
