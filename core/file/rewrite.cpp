@@ -36,8 +36,6 @@ bool ends_lines_in_crlf(const char *content, uint32_t size)
     return feed && feed > content && feed[-1] == '\r';
 }
 
-// What a write that did not reach the file reports: one warning, with the system's
-// reason where there is one, and the warning's words for the caller.
 // Whether the item at `index` came earlier in the list too.
 bool appears_before(const cfg_item *const *items, uint32_t index)
 {
@@ -47,7 +45,9 @@ bool appears_before(const cfg_item *const *items, uint32_t index)
     return false;
 }
 
-// A rewrite for several items fails for all of them: one warning each.
+// What a write that did not reach the file reports: one warning, with the system's
+// reason where there is one, and the warning's words for the caller.  A rewrite for
+// several items fails for all of them: one warning each.
 class rewrite_report {
 public:
     rewrite_report(const char *path, const cfg_item *const *items, uint32_t count,
@@ -247,6 +247,14 @@ file_status lock_the_file(const char *path, const rewrite_report &report, kernel
     return 0;
 }
 
+// The warning of a replacement that failed.
+file_status report_failed_replace(const rewrite_report &report, file_status replaced)
+{
+    if (replaced == -scfg_errno::stale)
+        return report.kept_in_memory("was replaced by another file while being written");
+    return report.kept_in_memory("cannot be rewritten", replaced);
+}
+
 // The file as a writer holds it: its folder locked, its content read.
 struct locked_file {
     kernel_block resolved;
@@ -328,10 +336,8 @@ file_status write_scfg_file(const char *path, const cfg_item *item, const char *
         return report.kept_in_memory("holds a line that cannot be parsed");
     const file_status replaced =
         replace_file_content(file, pieces, count, locked.attributes, locked.read.get());
-    if (replaced == -scfg_errno::stale)
-        return report.kept_in_memory("was replaced by another file while being written");
     if (replaced < 0)
-        return report.kept_in_memory("cannot be rewritten", replaced);
+        return report_failed_replace(report, replaced);
     warn_of_other_lines(path, item, place);
     return 0;
 }
@@ -409,10 +415,8 @@ file_status write_scfg_items(const char *path, const cfg_item *const *items, uin
     const file_piece piece{content.bytes, content.size};
     const file_status replaced =
         replace_file_content(locked.file, &piece, 1, locked.attributes, locked.read.get());
-    if (replaced == -scfg_errno::stale)
-        return report.kept_in_memory("was replaced by another file while being written");
     if (replaced < 0)
-        return report.kept_in_memory("cannot be rewritten", replaced);
+        return report_failed_replace(report, replaced);
     // Lines replaced in place keep their numbers: the new content tells where.
     for (uint32_t i = 0; i < count; ++i) {
         line_copy copy(buffer.get(), scfg_line_buffer_size);
