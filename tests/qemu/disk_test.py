@@ -226,7 +226,19 @@ def run_cases(args, checks):
     make_image(image, {"flash/scfg.txt": START_FILE}, {"scfg.txt": "flash/scfg.txt"}, args.fs)
     # What mke2fs makes beside the files.
     made = "lost+found " if args.fs == "ext4" else ""
-    lines = machine.boot(f"file={image}", "cases", log=os.path.join(args.work, "cases.log"))
+    log = os.path.join(args.work, "cases.log")
+    lines = machine.boot(f"file={image}", "cases", log=log)
+    # On UBIFS the emulated machine stalls now and then beside other boots: every
+    # guest task asleep, no timer waking its CPU, the host idle.  Such a boot (one
+    # that did not end) is made once more on a new image, and says so; a second
+    # stall fails the cases.
+    if args.fs == "ubifs" and lines and lines[-1].startswith("(the boot did not end"):
+        os.replace(log, log + ".stalled")
+        print(f"cases: the boot stalled ({lines[-1].strip('()')}); booted once more",
+              flush=True)
+        make_image(image, {"flash/scfg.txt": START_FILE}, {"scfg.txt": "flash/scfg.txt"},
+                   args.fs)
+        lines = machine.boot(f"file={image}", "cases", log=log)
     raw = [l.rstrip("\r") for l in lines]
     out = disk_lines(raw)
     if not checks.check("done" in out, "cases: the guest finished", "; ".join(raw[-20:])):
