@@ -34,6 +34,19 @@ import time
 # systems and races two writers on emulated flash, which a loaded host slows to
 # several minutes.
 BOOT_SECONDS = 600
+# qemu's virt machine on its CFI flash stalls now and then, more often beside other
+# boots: its processor thread waits for an interrupt and its main loop, asleep with
+# a timeout computed before the guest's last timer was set, for a timer 68 years
+# ahead; the wake-up that the new timer owed the main loop is lost (most likely
+# where the flash's writes, made in the processor thread, poll the main loop's
+# events there).  SIGIO, which qemu
+# reads through its signal descriptor and otherwise ignores, wakes the main loop,
+# which then finds the guest's timer due, and the guest runs on.  A guest that is
+# running, even an idle one, makes qemu use processor time at every tick, so a qemu
+# that has used none for WAKE_SECONDS is woken so; one that uses none for
+# STALL_SECONDS all the same is stalled for good.
+WAKE_SECONDS = 10
+STALL_SECONDS = 60
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -173,19 +186,98 @@ class Machine:
                  f"vuzarad.disk={mode} vuzarad.boot={boot} vuzarad.fs={a.fs}{append}"])
 
     def boot(self, drive, mode, boot=0, log=None):
-        """A boot that powers off by itself: its console lines."""
-        try:
-            r = subprocess.run(self.command(drive, mode, boot), stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                               timeout=BOOT_SECONDS)
-            output = r.stdout
-        except subprocess.TimeoutExpired as e:
-            output = (e.stdout or b"") + f"\n(the boot did not end within {BOOT_SECONDS} s)\n".encode()
-        text = output.decode("utf-8", "replace")
+        """A boot that powers off by itself: its console lines.  A boot that does not
+        end, or stalls, ends in a line that says so in parentheses."""
+        proc = subprocess.Popen(self.command(drive, mode, boot), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        LIVE.append(proc)
+        chunks = []
+        thread = threading.Thread(target=lambda: chunks.extend(iter(proc.stdout.readline, b"")),
+                                  daemon=True)
+        thread.start()
+        waker = Waker(proc, f"{mode} boot {boot}")
+        ending = None
+        start = time.monotonic()
+        while proc.poll() is None:
+            if time.monotonic() - start > BOOT_SECONDS:
+                ending = f"(the boot did not end within {BOOT_SECONDS} s)"
+                break
+            if waker.still_for() > STALL_SECONDS:
+                ending = (f"(the boot stalled: qemu used no processor time for {STALL_SECONDS} s, "
+                          f"{time.monotonic() - start:.0f} s in, woken {waker.wakes} times)")
+                break
+            time.sleep(1)
+        if ending:
+            proc.kill()
+        proc.wait()
+        LIVE.remove(proc)
+        thread.join(5)
+        text = b"".join(chunks).decode("utf-8", "replace")
+        if ending:
+            text += "\n" + ending + "\n"
         if log:
             with open(log, "w") as f:
                 f.write(text)
         return text.splitlines()
+
+    def boot_once_more_if_stalled(self, drive, mode, boot, log, what, remake=None):
+        """boot(), and on flash, when that boot stalled or did not end, once more (on a
+        new image that `remake` makes, if given), saying so.  A second stall stands."""
+        lines = self.boot(drive, mode, boot, log)
+        if self.args.fs in FLASH_FS and lines and lines[-1].startswith(
+                ("(the boot stalled", "(the boot did not end")):
+            os.replace(log, log + ".stalled")
+            print(f"{what}: {lines[-1].strip('()')}; booted once more", flush=True)
+            if remake:
+                remake()
+            lines = self.boot(drive, mode, boot, log)
+        return lines
+
+
+class Waker(threading.Thread):
+    """Watches a qemu process: each time it has used no processor time for
+    WAKE_SECONDS, sends it SIGIO and says so."""
+
+    def __init__(self, proc, what):
+        super().__init__(daemon=True)
+        self.proc, self.what = proc, what
+        self.wakes = 0
+        self.lock = threading.Lock()
+        self.used, self.since, self.woken = None, time.monotonic(), time.monotonic()
+        self.start()
+
+    def still_for(self):
+        """Seconds since the process last used processor time."""
+        with self.lock:
+            return time.monotonic() - self.since
+
+    def run(self):
+        while self.proc.poll() is None:
+            used = processor_time(self.proc.pid)
+            now = time.monotonic()
+            with self.lock:
+                if used != self.used:
+                    self.used, self.since, self.woken = used, now, now
+                elif now - self.woken > WAKE_SECONDS:
+                    self.woken = now
+                    self.wakes += 1
+                    try:
+                        self.proc.send_signal(signal.SIGIO)
+                    except OSError:
+                        return
+                    print(f"{self.what}: qemu used no processor time for {WAKE_SECONDS} s; "
+                          "its main loop woken", flush=True)
+            time.sleep(1)
+
+
+def processor_time(pid):
+    """The user and system clock ticks a process has used, or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    except (OSError, IndexError, ValueError):
+        return None
 
 
 # The file systems' and UBI's errors and warnings, and the kernel's own warnings
@@ -227,18 +319,10 @@ def run_cases(args, checks):
     # What mke2fs makes beside the files.
     made = "lost+found " if args.fs == "ext4" else ""
     log = os.path.join(args.work, "cases.log")
-    lines = machine.boot(f"file={image}", "cases", log=log)
-    # On UBIFS the emulated machine stalls now and then beside other boots: every
-    # guest task asleep, no timer waking its CPU, the host idle.  Such a boot (one
-    # that did not end) is made once more on a new image, and says so; a second
-    # stall fails the cases.
-    if args.fs == "ubifs" and lines and lines[-1].startswith("(the boot did not end"):
-        os.replace(log, log + ".stalled")
-        print(f"cases: the boot stalled ({lines[-1].strip('()')}); booted once more",
-              flush=True)
-        make_image(image, {"flash/scfg.txt": START_FILE}, {"scfg.txt": "flash/scfg.txt"},
-                   args.fs)
-        lines = machine.boot(f"file={image}", "cases", log=log)
+    lines = machine.boot_once_more_if_stalled(
+        f"file={image}", "cases", 0, log, "cases",
+        remake=lambda: make_image(image, {"flash/scfg.txt": START_FILE},
+                                  {"scfg.txt": "flash/scfg.txt"}, args.fs))
     raw = [l.rstrip("\r") for l in lines]
     out = disk_lines(raw)
     if not checks.check("done" in out, "cases: the guest finished", "; ".join(raw[-20:])):
@@ -515,6 +599,7 @@ def cut_boot(machine, disk, boot, rng, window, aim, log):
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT)
     LIVE.append(proc)
+    Waker(proc, f"cut boot {boot}")
     lines = []
     started = threading.Event()
     aimed = threading.Event()
@@ -596,7 +681,8 @@ def run_cuts(args, checks, count, cache, label):
             aim = AIMS[boot % len(AIMS)] if args.aimed else None
             lines, started = cut_boot(machine, disk, boot, rng, args.window, aim, log)
         else:
-            lines = machine.boot(disk.drive(), "check", boot, log)
+            lines = machine.boot_once_more_if_stalled(disk.drive(), "check", boot, log,
+                                                      f"{label}: the check boot")
             disk.stop()
             started = True
         out = disk_lines(lines)
