@@ -39,13 +39,14 @@ BOOT_SECONDS = 600
 # a timeout computed before the guest's last timer was set, for a timer 68 years
 # ahead; the wake-up that the new timer owed the main loop is lost (most likely
 # where the flash's writes, made in the processor thread, poll the main loop's
-# events there).  SIGIO, which qemu
-# reads through its signal descriptor and otherwise ignores, wakes the main loop,
-# which then finds the guest's timer due, and the guest runs on.  A guest that is
-# running, even an idle one, makes qemu use processor time at every tick, so a qemu
-# that has used none for WAKE_SECONDS is woken so; one that uses none for
-# STALL_SECONDS all the same is stalled for good.
-WAKE_SECONDS = 10
+# events there).  SIGIO, which qemu blocks and reads through its signal descriptor
+# and otherwise ignores, wakes the main loop, which then finds the guest's timer due,
+# and the guest runs on.  So every qemu here is sent SIGIO every second: a stall
+# lasts a second at most, well inside the guest's own bounds (the tool waits 5 s for
+# the writers' lock, and the guest's clock runs on through a stall).  A guest that is
+# running, even an idle one, makes qemu use processor time at every tick; one whose
+# qemu uses none for STALL_SECONDS all the same is stalled for good.
+WAKE_SECONDS = 1
 STALL_SECONDS = 60
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -195,7 +196,7 @@ class Machine:
         thread = threading.Thread(target=lambda: chunks.extend(iter(proc.stdout.readline, b"")),
                                   daemon=True)
         thread.start()
-        waker = Waker(proc, f"{mode} boot {boot}")
+        waker = Waker(proc)
         ending = None
         start = time.monotonic()
         while proc.poll() is None:
@@ -204,7 +205,7 @@ class Machine:
                 break
             if waker.still_for() > STALL_SECONDS:
                 ending = (f"(the boot stalled: qemu used no processor time for {STALL_SECONDS} s, "
-                          f"{time.monotonic() - start:.0f} s in, woken {waker.wakes} times)")
+                          f"{time.monotonic() - start:.0f} s in)")
                 break
             time.sleep(1)
         if ending:
@@ -235,15 +236,14 @@ class Machine:
 
 
 class Waker(threading.Thread):
-    """Watches a qemu process: each time it has used no processor time for
-    WAKE_SECONDS, sends it SIGIO and says so."""
+    """Sends a qemu process SIGIO every WAKE_SECONDS once it blocks the signal (before
+    that the signal would end it), and tells how long it has used no processor time."""
 
-    def __init__(self, proc, what):
+    def __init__(self, proc):
         super().__init__(daemon=True)
-        self.proc, self.what = proc, what
-        self.wakes = 0
+        self.proc = proc
         self.lock = threading.Lock()
-        self.used, self.since, self.woken = None, time.monotonic(), time.monotonic()
+        self.used, self.since = None, time.monotonic()
         self.start()
 
     def still_for(self):
@@ -253,21 +253,29 @@ class Waker(threading.Thread):
 
     def run(self):
         while self.proc.poll() is None:
+            time.sleep(WAKE_SECONDS)
             used = processor_time(self.proc.pid)
-            now = time.monotonic()
             with self.lock:
                 if used != self.used:
-                    self.used, self.since, self.woken = used, now, now
-                elif now - self.woken > WAKE_SECONDS:
-                    self.woken = now
-                    self.wakes += 1
-                    try:
-                        self.proc.send_signal(signal.SIGIO)
-                    except OSError:
-                        return
-                    print(f"{self.what}: qemu used no processor time for {WAKE_SECONDS} s; "
-                          "its main loop woken", flush=True)
-            time.sleep(1)
+                    self.used, self.since = used, time.monotonic()
+            if blocks_sigio(self.proc.pid):
+                try:
+                    self.proc.send_signal(signal.SIGIO)
+                except OSError:
+                    return
+
+
+def blocks_sigio(pid):
+    """Whether the process's main thread blocks SIGIO (qemu does, once it has set up
+    its main loop)."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("SigBlk:"):
+                    return bool(int(line.split()[1], 16) >> (signal.SIGIO - 1) & 1)
+    except (OSError, ValueError):
+        pass
+    return False
 
 
 def processor_time(pid):
@@ -599,7 +607,7 @@ def cut_boot(machine, disk, boot, rng, window, aim, log):
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT)
     LIVE.append(proc)
-    Waker(proc, f"cut boot {boot}")
+    Waker(proc)
     lines = []
     started = threading.Event()
     aimed = threading.Event()
