@@ -323,14 +323,16 @@ def file_bytes(shown):
 def run_cases(args, checks):
     machine = Machine(args)
     image = os.path.join(args.work, "cases.img")
-    make_image(image, {"flash/scfg.txt": START_FILE}, {"scfg.txt": "flash/scfg.txt"}, args.fs)
+    def make_cases_image():
+        make_image(image, {"flash/scfg.txt": START_FILE}, {"scfg.txt": "flash/scfg.txt"},
+                   args.fs)
+
+    make_cases_image()
     # What mke2fs makes beside the files.
     made = "lost+found " if args.fs == "ext4" else ""
     log = os.path.join(args.work, "cases.log")
-    lines = machine.boot_once_more_if_stalled(
-        f"file={image}", "cases", 0, log, "cases",
-        remake=lambda: make_image(image, {"flash/scfg.txt": START_FILE},
-                                  {"scfg.txt": "flash/scfg.txt"}, args.fs))
+    lines = machine.boot_once_more_if_stalled(f"file={image}", "cases", 0, log, "cases",
+                                              remake=make_cases_image)
     raw = [l.rstrip("\r") for l in lines]
     out = disk_lines(raw)
     if not checks.check("done" in out, "cases: the guest finished", "; ".join(raw[-20:])):
