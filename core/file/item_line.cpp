@@ -7,10 +7,13 @@
 
 namespace {
 
+// Outside double quotes the grammar drops blanks, tabs and carriage returns; braces
+// there stay in a STRING, but the file's lint reports them as an array's braces
+// put in a text by mistake.
 bool needs_quotes(const char *text)
 {
     for (; *text; ++text)
-        if (*text == ' ' || *text == '\t' || *text == '\r')
+        if (*text == ' ' || *text == '\t' || *text == '\r' || *text == '{' || *text == '}')
             return true;
     return false;
 }

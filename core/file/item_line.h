@@ -22,7 +22,8 @@ inline constexpr uint32_t scfg_line_value_offset = 128;
 // (scfg_line_buffer_size bytes) and gives its length; 0 when the item has no type
 // keyword or formatter, or holds a STRING that the file cannot hold.  A STRING
 // holding a blank, tab or carriage return is put between double quotes, so that it
-// reads back unchanged.
+// reads back unchanged, and so is one holding a brace, which the lint of the file
+// would report outside them.
 [[nodiscard]] uint32_t compose_item_line(char *buffer, const cfg_item *item);
 // The item's line with `text` in place of its value, unquoted (a marker such as
 // "<hidden>", never a value to read back); 0 as for compose_item_line.

@@ -71,7 +71,7 @@ int run_write(const write_args &args)
     std::copy(bytes.begin(), bytes.end(), area.begin());
     const write_outcome written = write_item(args.key.c_str(), len, area.data());
     const uint32_t status = written.status;
-    std::printf("%u\n", status);
+    print_write_status(written);
     if (status == SCFG_OK)
         warn_after_write(*lookup_config_item_by_id(args.key.c_str()));
     else
@@ -125,16 +125,22 @@ bool is_glob(const std::string &key)
     return key.find_first_of("*?[") != std::string::npos;
 }
 
+// A key as given, or a name that a glob matched.
+struct key_asked {
+    std::string key;
+    bool by_glob;
+};
+
 // The keys with each glob replaced by the names it matches, in id order ("PON_*",
 // or "CFG_ID_PON_*" matched against the prefixed names); empty when a glob matches
 // none, after words.
-std::vector<std::string> expand_globs(const std::vector<std::string> &keys, bool *globbed,
-                                      int *code)
+std::vector<key_asked> expand_globs(const std::vector<std::string> &keys, bool *globbed,
+                                    int *code)
 {
-    std::vector<std::string> names;
+    std::vector<key_asked> names;
     for (const std::string &key : keys) {
         if (!is_glob(key)) {
-            names.push_back(key);
+            names.push_back({key, false});
             continue;
         }
         *globbed = true;
@@ -143,7 +149,7 @@ std::vector<std::string> expand_globs(const std::vector<std::string> &keys, bool
         for (const cfg_item &row : ax_cfg_id) {
             const std::string name = (prefixed ? std::string(scfg_id_prefix) : "") + row.name;
             if (fnmatch(key.c_str(), name.c_str(), 0) == 0) {
-                names.push_back(row.name);
+                names.push_back({row.name, true});
                 matched = true;
             }
         }
@@ -161,7 +167,7 @@ int run_get(const get_args &args)
     bool globbed = false;
     std::vector<std::pair<std::string, std::string>> found;
     std::vector<std::pair<std::string, std::string>> json; // name, its JSON value
-    for (const std::string &key : expand_globs(args.keys, &globbed, &code)) {
+    for (const auto &[key, by_glob] : expand_globs(args.keys, &globbed, &code)) {
         uint8_t area[SCFG_MAX_ITEM_LEN] = {};
         const uint32_t status = ax_scfg_read(0, key.c_str(), sizeof(area), area);
         const cfg_item *item = lookup_config_item_by_id(key.c_str());
@@ -169,6 +175,12 @@ int run_get(const get_args &args)
             // With -v, the words stay as they always were.
             voice::say(voice::verbose() ? "no item is named '" + key + "'" : no_item_words(key));
             code = exit_failed;
+            continue;
+        }
+        // A secret shows only to a key that names it: a glob lists values.
+        if (by_glob && scfg_item_is_secret(item)) {
+            found.emplace_back(item->name, "<hidden>");
+            json.emplace_back(item->name, "\"<hidden>\"");
             continue;
         }
         const cfg_item shown{item->name, area, item->parser, item->length};
@@ -224,14 +236,20 @@ void add_access_commands(CLI::App &tool, command_list &commands)
                       "several keys or a glob, a NAME=value line for each; with --json one object of names and "
                       "values. Control bytes of a value show escaped (\\x1b, a line feed as "
                       "\\n), so that a value is one line and never reaches the terminal as a "
-                      "command; --json gives the exact bytes.",
+                      "command; --json gives the exact bytes. set takes back every value get "
+                      "prints: set KEY \"$(vuzarad get KEY)\", and the NAME=value lines with "
+                      "set -s FILE. A secret that a glob matches shows as <hidden> (which set "
+                      "passes by); name it to see it.",
                       "vuzarad scfg_file=board.txt get CFG_ID_ETH_INTF0_NAME   prints: eth0",
                       [get] { return run_get(*get); });
     app->add_option("KEY", get->keys, key_help)->required();
     app->add_flag("--json", get->json,
                   "one JSON object of names and values for scripts: numbers as numbers, arrays "
                   "as arrays of numbers, MAC addresses and texts as strings (a text that is not "
-                  "UTF-8 as {\"value\": ..., \"bytes\": \"<hex>\"})");
+                  "UTF-8 as {\"value\": ..., \"bytes\": \"<hex>\"}, for write); set takes "
+                  "the values back through jq -r 'to_entries[] | \"\\(.key)=\\\"\\(.value | "
+                  "if type == \"array\" then join(\",\") else tostring end)\\\"\"' | "
+                  "vuzarad set -s -");
 
     auto write = std::make_shared<write_args>();
     app = add_command(

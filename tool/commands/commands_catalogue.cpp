@@ -21,6 +21,7 @@
 #include "core/module/lifecycle.h"
 #include "host/module_state.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,12 +63,14 @@ int run_load()
 }
 
 // The item's line as a write puts it into the file, or none (with words) for a text
-// that no file line can hold.
-bool print_item_line(const cfg_item &row)
+// that no file line can hold; with `hide_secret`, a secret's value as <hidden>.
+bool print_item_line(const cfg_item &row, bool hide_secret = false)
 {
     const cfg_item_snapshot value(&row);
     char line[scfg_line_buffer_size];
-    const uint32_t length = compose_item_line(line, &value.item);
+    const uint32_t length = hide_secret && scfg_item_is_secret(&row)
+                                ? compose_item_line_with_text(line, &value.item, "<hidden>")
+                                : compose_item_line(line, &value.item);
     if (length == 0) {
         // Only the device tree can give a text that no file line can hold; a line
         // that start-up would refuse would lose every line after it.
@@ -87,6 +90,23 @@ bool print_item_line(const cfg_item &row)
     return true;
 }
 
+// dump's output holds every secret: a regular file that others can read gives them
+// away, as check says of such a file.
+void warn_readable_secrets()
+{
+    struct stat info {};
+    if (fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0044) == 0)
+        return;
+    std::string secrets;
+    for (const cfg_item &row : ax_cfg_id)
+        if (scfg_item_is_secret(&row))
+            secrets += (secrets.empty() ? "" : " and ") + std::string(row.name);
+    char mode[16];
+    std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    voice::say("warning: the output holds the secrets " + secrets +
+               ", and its file lets others read it (mode " + mode + "): chmod go-r the file");
+}
+
 int run_dump(bool json)
 {
     if (json) {
@@ -101,12 +121,14 @@ int run_dump(bool json)
                         id + 1 < scfg_item_count ? "," : "");
         }
         std::printf("]\n");
+        warn_readable_secrets();
         return exit_ok;
     }
     int code = exit_ok;
     for (const cfg_item &row : ax_cfg_id)
         if (!print_item_line(row))
             code = exit_failed;
+    warn_readable_secrets();
     return code;
 }
 
@@ -177,7 +199,7 @@ int run_diff(const std::vector<std::string> &files)
         return diff_files(files[0], files[1]);
     int code = exit_ok;
     for (const cfg_item &row : ax_cfg_id)
-        if (differs_from_default(row) && !print_item_line(row))
+        if (differs_from_default(row) && !print_item_line(row, true))
             code = exit_failed;
     return code;
 }

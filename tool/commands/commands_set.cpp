@@ -7,11 +7,13 @@
 #include "core/access/update.h"
 #include "core/seam/ax_osal.h"
 #include "core/codec/codec.h"
+#include "core/file/item_line.h"
 #include "core/file/item_removal.h"
 #include "core/registry/cfg_item.h"
 #include "tool/command.h"
 #include "tool/input/bounded_read.h"
 #include "tool/input/secret_input.h"
+#include "tool/input/set_pairs.h"
 #include "tool/lint/value_review.h"
 #include "tool/text/item_words.h"
 #include "tool/text/voice.h"
@@ -21,99 +23,52 @@ namespace {
 
 constexpr const char *key_help = "the item: its name, CFG_ID_ and its name, or its decimal id";
 
-using key_value = std::pair<std::string, std::string>;
-
 struct set_args {
     std::vector<std::string> words; // KEY VALUE or KEY=VALUE, in turn
     std::string batch;              // -s FILE: more of them, a line each
-    std::vector<key_value> pairs;   // all of them, once the arguments are read
+    std::vector<set_pair> pairs;    // all of them, once the arguments are read
 };
-
-// KEY=VALUE when the text before the first '=' names an item; KEY VALUE otherwise
-// (a value may hold '=').
-std::string read_words(const std::vector<std::string> &words, std::vector<key_value> &pairs)
-{
-    for (size_t i = 0; i < words.size();) {
-        const std::string &word = words[i];
-        const size_t equals = word.find('=');
-        if (equals != std::string::npos && equals > 0 &&
-            lookup_config_item_by_id(word.substr(0, equals).c_str())) {
-            pairs.emplace_back(word.substr(0, equals), word.substr(equals + 1));
-            ++i;
-            continue;
-        }
-        if (i + 1 >= words.size())
-            return "the last KEY has no VALUE: set takes KEY VALUE or KEY=VALUE";
-        pairs.emplace_back(word, words[i + 1]);
-        i += 2;
-    }
-    return {};
-}
-
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-// The batch file's lines: "KEY=VALUE" or "KEY VALUE", blank lines and lines that
-// start with '#' passed by.
-std::string read_batch(const std::string &path, std::vector<key_value> &pairs)
-{
-    const input_read file = read_bounded(path);
-    if (!file.why.empty())
-        return "-s " + voice::shown_name(path) + ": " + file.why + "; nothing was written";
-    uint32_t number = 0;
-    for (size_t start = 0; start < file.bytes.size();) {
-        size_t end = file.bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = file.bytes.size();
-        std::string line = file.bytes.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        while (!line.empty() && is_blank(line.back()))
-            line.pop_back();
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#')
-            continue;
-        line.erase(0, first);
-        const size_t equals = line.find('='), blank = line.find_first_of(" \t");
-        const size_t split = equals < blank ? equals : blank;
-        if (split == std::string::npos || split == 0)
-            return voice::shown_name(path) + ":" + std::to_string(number) +
-                   ": not KEY=VALUE or KEY VALUE; nothing was written";
-        std::string value = line.substr(split + 1);
-        if (split == blank)
-            value.erase(0, value.find_first_not_of(" \t"));
-        pairs.emplace_back(line.substr(0, split), value);
-    }
-    return {};
-}
 
 // A secret given as "-" is read from standard input; one given on the command line
 // gets a word on where it can be seen.
-std::string take_secret_values(std::vector<key_value> &pairs, bool batch_on_stdin)
+std::string take_secret_values(std::vector<set_pair> &pairs, bool batch_on_stdin)
 {
     bool stdin_taken = batch_on_stdin;
-    for (auto &[key, value] : pairs) {
-        const cfg_item *item = lookup_config_item_by_id(key.c_str());
+    for (set_pair &pair : pairs) {
+        const cfg_item *item = lookup_config_item_by_id(pair.key.c_str());
         if (!item || !scfg_item_is_secret(item))
             continue;
-        if (value != "-") {
-            voice::explain(std::string(item->name) +
-                           " is a secret, and a value on the command line can be seen by every "
-                           "user in the process list: set " + item->name +
-                           " - reads it from standard input");
+        if (pair.value != "-") {
+            if (pair.where.empty())
+                voice::explain(std::string(item->name) +
+                               " is a secret, and a value on the command line can be seen by "
+                               "every user in the process list: set " + item->name +
+                               " - reads it from standard input");
             continue;
         }
         if (stdin_taken)
             return "standard input gives one value; nothing was written";
         stdin_taken = true;
         std::string why;
-        value = read_secret_value(item->name, &why);
+        pair.value = read_secret_value(item->name, &why);
         if (!why.empty())
             return std::string(item->name) + " not written: " + why;
     }
     return {};
+}
+
+// A secret that the tool showed as <hidden> (diff, get with a glob) is left as it
+// is: the text stands for a value that was not shown.
+void pass_hidden_secrets(std::vector<set_pair> &pairs)
+{
+    std::erase_if(pairs, [](const set_pair &pair) {
+        const cfg_item *item = lookup_config_item_by_id(pair.key.c_str());
+        if (!item || !scfg_item_is_secret(item) || parser_text(*item, pair) != "<hidden>")
+            return false;
+        voice::say(pair.where + item->name + " is <hidden>, a value that was not shown: " +
+                   item->name + " is left as it is");
+        return true;
+    });
 }
 
 std::string check_set_args(set_args &args)
@@ -121,30 +76,39 @@ std::string check_set_args(set_args &args)
     args.pairs.clear();
     if (args.words.empty() && args.batch.empty())
         return "KEY VALUE is required (or -s FILE)";
-    return read_words(args.words, args.pairs);
+    return read_set_words(args.words, args.pairs);
 }
 
 // A value that the write would store otherwise than it says (cut to the item's
-// length, extra elements or groups dropped, a leading 0 read as octal) is refused
-// before anything starts: the store takes such values without a word.
+// length, extra elements or groups dropped, a leading 0 read as octal), or a text
+// that the file cannot hold, is refused before anything starts: the store takes
+// the former without a word, and a write of the latter would leave the batch half
+// done.
 std::string check_set_input(set_args &args)
 {
     if (!args.batch.empty())
-        if (std::string refused = read_batch(args.batch, args.pairs); !refused.empty())
+        if (std::string refused = read_batch_file(args.batch, args.pairs); !refused.empty())
             return refused;
     if (std::string refused = take_secret_values(args.pairs, args.batch == "-"); !refused.empty())
         return refused;
-    for (const auto &[key, value] : args.pairs) {
-        const cfg_item *item = lookup_config_item_by_id(key.c_str());
+    pass_hidden_secrets(args.pairs);
+    const std::string none = args.pairs.size() > 1 ? "; nothing was written" : "";
+    for (set_pair &pair : args.pairs) {
+        const cfg_item *item = lookup_config_item_by_id(pair.key.c_str());
+        if (!item)
+            continue;
+        pair.value = parser_text(*item, pair);
+        pair.final_text = true;
         uint8_t scratch[scfg_scratch_size];
         const cfg_item *found = nullptr;
-        if (!item || scfg_parse_value(key.c_str(), value.c_str(), &found, scratch) != SCFG_OK)
+        if (scfg_parse_value(pair.key.c_str(), pair.value.c_str(), &found, scratch) != SCFG_OK)
             continue;
         const std::vector<std::string> changes =
-            value_changes(*item, {value, value, false, "a write"});
+            value_changes(*item, {pair.value, pair.value, false, "a write"});
         if (!changes.empty())
-            return std::string(item->name) + " not written: " + changes.front() +
-                   (args.pairs.size() > 1 ? "; nothing was written" : "");
+            return pair.where + item->name + " not written: " + changes.front() + none;
+        if (item->parser == parse_string && !string_value_is_writable(scratch, item->length))
+            return pair.where + unwritable_text_words(*item);
     }
     return {};
 }
@@ -158,32 +122,32 @@ int run_set(const set_args &args)
         const cfg_item *item = nullptr;
         uint8_t bytes[scfg_scratch_size];
     };
-    const std::vector<key_value> &pairs = args.pairs;
+    const std::vector<set_pair> &pairs = args.pairs;
     std::vector<converted> values(pairs.size());
     for (size_t i = 0; i < pairs.size(); ++i) {
-        const auto &[key, value] = pairs[i];
+        const set_pair &pair = pairs[i];
         const uint32_t status =
-            scfg_parse_value(key.c_str(), value.c_str(), &values[i].item, values[i].bytes);
+            scfg_parse_value(pair.key.c_str(), pair.value.c_str(), &values[i].item, values[i].bytes);
         if (status == SCFG_OK)
             continue;
         std::printf("%u\n", status);
         const std::string none = pairs.size() > 1 ? "; nothing was written" : "";
         if (status == SCFG_ERROR)
-            voice::explain(no_item_words(key) + none);
+            voice::explain(pair.where + no_item_words(pair.key) + none);
         else if (status == SCFG_NO_MEMORY)
-            voice::explain("no memory to convert the value of " + key + none);
+            voice::explain(pair.where + "no memory to convert the value of " + pair.key + none);
         else
         {
-            const cfg_item &item = *lookup_config_item_by_id(key.c_str());
-            voice::explain(refused_value_words(item, value) + octal_digit_note(item, value) +
-                           none);
+            const cfg_item &item = *lookup_config_item_by_id(pair.key.c_str());
+            voice::explain(pair.where + refused_value_words(item, pair.value) +
+                           octal_digit_note(item, pair.value) + none);
         }
         return exit_failed;
     }
     // All of them stored, then one rewrite of the file for all.
     std::vector<write_request> requests;
     for (size_t i = 0; i < pairs.size(); ++i)
-        requests.push_back({pairs[i].first.c_str(), static_cast<int32_t>(values[i].item->length),
+        requests.push_back({pairs[i].key.c_str(), static_cast<int32_t>(values[i].item->length),
                             values[i].bytes});
     std::vector<write_outcome> outcomes(pairs.size());
     write_items(requests.data(), static_cast<uint32_t>(requests.size()), outcomes.data());
@@ -191,17 +155,13 @@ int run_set(const set_args &args)
     for (size_t i = 0; i < pairs.size(); ++i) {
         const cfg_item &item = *values[i].item;
         const write_outcome &written = outcomes[i];
-        const uint32_t status = written.status;
-        std::printf("%u\n", status);
-        if (status == SCFG_OK)
+        print_write_status(written);
+        if (written.status == SCFG_OK)
             warn_after_write(item);
         else
-            explain_refused_write(pairs[i].first, static_cast<int32_t>(item.length), "",
+            explain_refused_write(pairs[i].key, static_cast<int32_t>(item.length), "",
                                   values[i].bytes);
-        // A refused write outweighs one that was not saved.
-        const int this_code = write_exit(written);
-        if (code != exit_failed && this_code != exit_ok)
-            code = this_code;
+        code = combined_exit(code, write_exit(written));
     }
     return code;
 }

@@ -66,7 +66,7 @@ int run_tlv_set(const tlv_set_args &args)
         std::memcpy(tlv->value, bytes.data(), bytes.size());
     const write_outcome written = tlv_set_item(tlv);
     const uint32_t status = written.status;
-    std::printf("%u\n", status);
+    print_write_status(written);
     if (status == SCFG_OK)
         warn_after_write(ax_cfg_id[tlv->type]);
     else

@@ -143,9 +143,15 @@ std::string value_forms(const cfg_item &item)
 std::string refused_value_words(const cfg_item &item, const std::string &value)
 {
     // A secret's value is named, never shown.
-    const std::string shown = scfg_item_is_secret(&item) ? "the value" : "'" + value + "'";
+    const bool secret = scfg_item_is_secret(&item);
+    const std::string shown = secret ? "the value" : "'" + value + "'";
+    // A secret such as a password is thought of as a text; it is bytes all the same.
+    const std::string text_form = secret && item.parser == parse_char_array
+                                      ? "; a text is given as the numbers of its bytes, as "
+                                        "0x61,0x62 for the text ab"
+                                      : "";
     return shown + " is not a " + lookup_parser_name(item.parser) + " value for " +
-           item.name + ": it takes " + value_forms(item);
+           item.name + ": it takes " + value_forms(item) + text_form;
 }
 
 std::string type_keywords()

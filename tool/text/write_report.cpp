@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-only
 #include "tool/text/write_report.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/access/module_globals.h"
@@ -36,4 +37,18 @@ int write_exit(const write_outcome &outcome)
     voice::say(std::string("CFG_ID_") + outcome.item->name + " was not saved to the file (" +
                reason + ")");
     return exit_kept_in_memory;
+}
+
+void print_write_status(const write_outcome &outcome)
+{
+    if (outcome.status == SCFG_OK && outcome.kept_in_memory)
+        return;
+    std::printf("%u\n", outcome.status);
+}
+
+int combined_exit(int so_far, int next)
+{
+    if (so_far == exit_failed || next == exit_ok)
+        return so_far;
+    return next;
 }

@@ -19,3 +19,11 @@ void write_items(const write_request *requests, uint32_t count, write_outcome *o
 // one line that says why (whatever the voice: the value is gone at exit) when the
 // value was stored but the file was not rewritten.
 int write_exit(const write_outcome &outcome);
+
+// The operation's status on a line of standard output, as the write commands print
+// it; nothing for a value stored but not saved, whose status 0 would say success.
+void print_write_status(const write_outcome &outcome);
+
+// The exit status of a run of writes so far, and of one more: a refused write
+// (exit_failed) outweighs one that was not saved, which outweighs success.
+int combined_exit(int so_far, int next);
