@@ -215,10 +215,11 @@ TEST_F(ToolAccess, SetRefusalsChangeNothing)
         {{"set", "CFG_ID_DATAPATH_MODE", " 5"},
          "5\n",
          "<4>ax-scfg: value of CFG_ID_DATAPATH_MODE parse failed"},
-        {{"set", "API_VERSION", "{1,2}"}, "5\n", "<4>ax-scfg: value of API_VERSION parse failed"},
+        {{"set", "API_VERSION", "{1,2"}, "5\n", "<4>ax-scfg: value of API_VERSION parse failed"},
         {{"set", "NOPE", "1"}, "1\n", "<7>No such configure item:NOPE"},
-        {{"set", "ETH_INTF0_NAME", "a#b"}, "2\n", ""},
-        {{"set", "ETH_INTF0_NAME", "a\nb"}, "2\n", ""},
+        // Refused before the store starts: no status.
+        {{"set", "ETH_INTF0_NAME", "a#b"}, "", ""},
+        {{"set", "ETH_INTF0_NAME", "a\nb"}, "", ""},
     };
     for (const refusal &c : cases) {
         std::vector<std::string> args = c.args;

@@ -86,7 +86,8 @@ TEST_F(ToolHabits, SetOfSeveralPairsSavesAllOrNone)
     const std::string stopped = "CHAR CFG_ID_DATAPATH_MODE = 3;\nno statement\n";
     put("board.txt", stopped);
     const tool_result r = run({"-f", "board.txt", "set", "DATAPATH_MODE=5", "POTS_PORT_NUM=2"});
-    EXPECT_EQ(r.out, "0\n0\n");
+    // No status 0 for a value that is gone when the tool exits.
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 3) << r.err;
     std::vector<std::string> unsaved;
     for (const std::string &line : r.err_lines())

@@ -80,11 +80,76 @@ TEST_F(ToolSecrets, DashReadsTheValueFromStandardInput)
                                "it from standard input"),
               std::string::npos)
         << visible.err;
-    // Standard input gives one value.
+    // Standard input gives one value: the second "-" is refused before anything is
+    // read or written (else it would read what the first left of the input).
     const tool_result two = run_with_input(
-        {"scfg_file=board.txt", "set", "PASSWD", "-", "OMCI_PSK", "-"}, "1\n");
+        {"scfg_file=board.txt", "set", "PASSWD", "-", "OMCI_PSK", "-"}, "1\n2\n");
     EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(two.out, "");
+    EXPECT_EQ(two.err, "vuzarad: standard input gives one value; nothing was written\n");
     EXPECT_EQ(run({"scfg_file=board.txt", "read", "PASSWD"}).out, "0 4b4559000000000000000000\n");
+    // A secret is bytes, though thought of as a text: the form is named, the text not.
+    const tool_result text =
+        run_with_input({"scfg_file=board.txt", "set", "PASSWD", "-"}, "hunter2\n");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.err.find("the value is not a CHAR-ARRAY value for PASSWD: it takes up to 12 "
+                            "numbers from 0 to 255, separated by ','"),
+              std::string::npos)
+        << text.err;
+    EXPECT_NE(text.err.find("a text is given as the numbers of its bytes, as 0x61,0x62 for the "
+                            "text ab"),
+              std::string::npos)
+        << text.err;
+    expect_hidden(text.err, "a text for PASSWD");
+}
+
+// Every command that compares or lists values shows a secret as <hidden>; a key that
+// names it, and dump's complete file, show it.  set passes <hidden> by.
+TEST_F(ToolSecrets, ListsAndComparisonsHideTheValue)
+{
+    put_with_mode("board.txt", "CHAR-ARRAY CFG_ID_PASSWD = 75,11;\nCHAR CFG_ID_DATAPATH_MODE = 2;\n",
+                  0600);
+    const tool_result diff = run({"-f", "board.txt", "diff"});
+    EXPECT_EQ(diff.status, 0);
+    EXPECT_NE(diff.out.find("CFG_ID_PASSWD"), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find(" = <hidden>;\n"), std::string::npos) << diff.out;
+    expect_hidden(diff.out, "diff");
+    const tool_result glob = run({"-f", "board.txt", "get", "PASS*", "DATAPATH_MODE"});
+    EXPECT_EQ(glob.out, "PASSWD=<hidden>\nDATAPATH_MODE=0x02\n");
+    EXPECT_EQ(run({"-f", "board.txt", "get", "--json", "PASS*"}).out, "{\"PASSWD\": \"<hidden>\"}\n");
+    EXPECT_EQ(run({"-f", "board.txt", "get", "PASSWD"}).out, "{0x4B,0xB,0x0,0x0,0x0,0x0,0x0,0x0,0x0,0x0,0x0,0x0}\n");
+
+    // What diff and get printed, set takes back, the secret left as it is.
+    put_with_mode("other.txt", "CHAR-ARRAY CFG_ID_PASSWD = 1;\n", 0600);
+    put("lines.txt", diff.out + glob.out);
+    const tool_result set = run({"-f", "other.txt", "set", "-s", "lines.txt"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(set.err.find("vuzarad: lines.txt:2: PASSWD is <hidden>, a value that was not shown: "
+                           "PASSWD is left as it is"),
+              std::string::npos)
+        << set.err;
+    EXPECT_EQ(run({"-f", "other.txt", "read", "PASSWD"}).out, "0 010000000000000000000000\n");
+    EXPECT_EQ(run({"-f", "other.txt", "get", "DATAPATH_MODE"}).out, "0x02\n");
+}
+
+// dump's output holds every secret: into a file that others can read, it says so.
+TEST_F(ToolSecrets, DumpWarnsOfAnOutputFileOthersCanRead)
+{
+    put_with_mode("board.txt", "", 0600);
+    const std::string warning = "vuzarad: warning: the output holds the secrets OMCI_PSK and "
+                                "PASSWD, and its file lets others read it (mode 0644): chmod "
+                                "go-r the file\n";
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args{"-f", "board.txt", "dump"};
+        if (json)
+            args.push_back("--json");
+        put_with_mode("complete.txt", "", 0644);
+        const tool_result open = test_support::run_tool(dir_.path(), args, path("complete.txt"));
+        EXPECT_EQ(open.status, 0);
+        EXPECT_EQ(open.err, warning);
+        put_with_mode("complete.txt", "", 0600);
+        EXPECT_EQ(test_support::run_tool(dir_.path(), args, path("complete.txt")).err, "");
+    }
 }
 
 TEST_F(ToolSecrets, AFileOthersCanReadIsSaidToBeOne)

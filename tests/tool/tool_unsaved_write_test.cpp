@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-only
 // A write that the tool stored but could not save in the file: the value is gone
-// when the tool exits, so the tool exits 3 after the operation's status and says
+// when the tool exits, so the tool exits 3 without the operation's status 0 and says
 // why on standard error, in the system's words where the system gave a reason.
 #include <gtest/gtest.h>
 
@@ -94,7 +94,8 @@ TEST_F(ToolUnsavedWrite, ExitsThreeWithTheReason)
         } else {
             r = run(c.args);
         }
-        EXPECT_EQ(r.out, "0\n");
+        // Nothing on standard output says success.
+        EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.status, 3) << r.err;
         // The tool's own line of the write, after whatever it said of start-up.
         std::vector<std::string> unsaved;

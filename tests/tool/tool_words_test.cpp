@@ -181,7 +181,7 @@ TEST_F(ToolWords, EveryFailureSaysWhy)
          "vuzarad: '00:11' is not a MAC value for MAC_ADDRESS: it takes six pairs of hexadecimal "
          "digits joined by ':', as 00:1a:7e:00:00:01"},
         {{"set", "ETH_INTF0_NAME", "a#b"},
-         "2\n",
+         "",
          1,
          "vuzarad: ETH_INTF0_NAME: the configuration file cannot hold a text with '\"', '#', "
          "'[', ';' or a line feed; nothing was written"},

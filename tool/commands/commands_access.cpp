@@ -161,6 +161,12 @@ std::vector<key_asked> expand_globs(const std::vector<std::string> &keys, bool *
     return names;
 }
 
+bool has_blank_at_an_end(const std::string &text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return !text.empty() && (blank(text.front()) || blank(text.back()));
+}
+
 int run_get(const get_args &args)
 {
     int code = exit_ok;
@@ -189,7 +195,13 @@ int run_get(const get_args &args)
             code = exit_failed;
             continue;
         }
-        found.emplace_back(item->name, text);
+        // A NAME=value line would lose a text's blanks at either end to set -s, which
+        // trims its lines: such a text stands between double quotes, as in a file.
+        std::string value = text;
+        if (item->parser == parse_string && (args.keys.size() > 1 || globbed) &&
+            has_blank_at_an_end(value))
+            value = "\"" + value + "\"";
+        found.emplace_back(item->name, value);
         // A text that is not UTF-8: its string and, beside it, its bytes.
         const std::string beside = json_bytes_beside(*item, area);
         json.emplace_back(item->name, beside.empty() ? json_value(*item, area)
