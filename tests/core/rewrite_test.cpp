@@ -306,7 +306,7 @@ TEST_F(RewriteFile, StringValuesRoundTrip)
         {"eth0", " = eth0;"},
         {"a b", " = \"a b\";"},
         {"\ttab\r", " = \"\ttab\r\";"},
-        {"{x}\x80\xff", " = {x}\x80\xff;"},
+        {"{x}\x80\xff", " = \"{x}\x80\xff\";"}, // braces quoted, as the lint wants them
         {"", " = ;"},
         {"sixteen chars!!!", " = \"sixteen chars!!!\";"},
     };

@@ -92,8 +92,10 @@ TEST_F(ToolValues, EveryWrittenLinePassesCheckAndGetIsTakenBack)
         const std::string shown = std::string(c.key) + " " + ::testing::PrintToString(c.given);
         remove("set.txt");
         const tool_result set = run({"-f", "set.txt", "set", c.key, c.given});
-        ASSERT_EQ(set.status, 0) << shown << set.err;
+        EXPECT_EQ(set.status, 0) << shown << set.err;
         EXPECT_EQ(set.out, "0\n") << shown;
+        if (set.status != 0)
+            continue;
         expect_clean("set.txt", shown);
         EXPECT_EQ(run({"-f", "set.txt", "get", c.key}).out, c.shown + "\n") << shown;
         const std::string bytes = bytes_of("set.txt", c.key);

@@ -299,7 +299,8 @@ void add_catalogue_commands(CLI::App &tool, command_list &commands)
         "file or a pipe (on a terminal, control bytes show escaped). An item holding a text "
         "that no file line can hold (only a device tree can give one) is left out with a "
         "message on standard error, and the exit status is 1. With --json: one array of "
-        "{id, name, type, value} objects, every item in it.",
+        "{id, name, type, value} objects, every item in it. The output holds the secrets "
+        "(PASSWD, OMCI_PSK): a warning says when it goes to a file that others can read.",
         "vuzarad scfg_file=board.txt --dtb board.dtb dump > complete.txt",
         [dump_json] { return run_dump(*dump_json); });
     app->add_flag("--json", *dump_json, "one JSON array for scripts");
@@ -310,8 +311,8 @@ void add_catalogue_commands(CLI::App &tool, command_list &commands)
                       "value differs from the built-in default: what the file and the device "
                       "tree changed. With two files A and B: the items whose value start-up "
                       "takes otherwise from B than from A (the same device tree for both), a "
-                      "-line from A and a +line from B each, after --- A and +++ B; a secret's "
-                      "value shows as <hidden>.",
+                      "-line from A and a +line from B each, after --- A and +++ B. In both, a "
+                      "secret's value shows as <hidden>.",
                       "vuzarad --dtb board.dtb diff old.txt new.txt",
                       [files] { return run_diff(*files); });
     app->add_option("A B", *files, "two configuration files to compare")->expected(0, 2);

@@ -187,7 +187,8 @@ int run_unset(const std::vector<std::string> &keys)
     if (g_scfg_mutex)
         ax_mutex_unlock(g_scfg_mutex);
     if (why) {
-        voice::say(voice::shown_name(settings.scfg_file) + " " + why + "; no line was removed");
+        voice::say(file_failure_words(voice::shown_name(settings.scfg_file), why, scfg_no_reason) +
+                   "; no line was removed");
         return exit_failed;
     }
     for (const cfg_item *item : items)
@@ -205,24 +206,33 @@ void add_set_commands(CLI::App &tool, command_list &commands)
         "Converts VALUE with the item's parser as a configuration value is converted "
         "(status 1: no such item, 5: the value is refused), then writes the item's bytes "
         "with ax_scfg_write; prints the status code. VALUE is the text the parser gets, as "
-        "in a device-tree property: arrays as 1,2 without braces, texts without quotes. KEY "
-        "VALUE and KEY=VALUE are alike. A value that a write would store otherwise than it "
-        "says (too long, extra elements or groups, a leading 0 read as octal) is refused "
-        "(exit status 1). Further pairs, and those of -s FILE (a KEY=VALUE or KEY VALUE line "
-        "each, # comments; - for standard input), are all converted first: one refused value "
-        "writes none; then all are written, the file rewritten once for all of them, and each "
-        "status printed on a line of its own. A "
+        "in a device-tree property (arrays as 1,2, texts as they are), or a value as the tool "
+        "prints it: an array between braces ({0x1,0x7}, as get prints it), a value between "
+        "double quotes (as a file line holds a text with blanks). KEY VALUE and KEY=VALUE are "
+        "alike. A value that a write would store otherwise than it says (too long, extra "
+        "elements or groups, a leading 0 read as octal), or a text that the configuration "
+        "file cannot hold ('\"', '#', '[', ';' or a line feed), is refused (exit status 1). "
+        "Further pairs, and those of -s FILE (a KEY=VALUE, KEY = VALUE or KEY VALUE line "
+        "each, or a configuration-file line as dump and diff print it; # comments; - for "
+        "standard input), are all converted and checked first: one refused value writes none, "
+        "and a refusal names its FILE:LINE; then all are written, the file rewritten once for "
+        "all of them, and each status printed on a line of its own (none for a value that the "
+        "file did not take: exit status 3). A "
         "warning says when the device tree sets the item too (its value wins at the next "
         "start). For a secret item (PASSWD, OMCI_PSK) VALUE - reads the value from the first "
         "line of standard input, without echo on a terminal, so that it never shows in the "
-        "process list; a warning says when the file that takes a secret can be read by "
-        "others. After set, every word is a KEY or a VALUE (a value may start with '-').",
+        "process list; both are CHAR-ARRAY items, so that value too is byte numbers "
+        "(0x61,0x62 for the text ab), not a text. A secret's <hidden> (as diff and get with a "
+        "glob show it) leaves the secret as it is. A warning says when the file that takes a "
+        "secret can be read by others. After set, every word is a KEY or a VALUE (a value may "
+        "start with '-').",
         "vuzarad scfg_file=board.txt set MAC_ADDRESS 00:11:22:33:44:55   prints: 0",
         [set] { return run_set(*set); });
     commands.back().check_arguments = [set] { return check_set_args(*set); };
     commands.back().check_input = [set] { return check_set_input(*set); };
     commands.back().writes = true;
-    app->add_option("-s", set->batch, "a file of KEY=VALUE lines to set too; - for standard input")
+    app->add_option("-s", set->batch,
+                    "a file of KEY=VALUE lines (or dump's lines) to set too; - for standard input")
         ->type_name("FILE");
     app->add_option("KEY VALUE", set->words,
                     "KEY VALUE or KEY=VALUE pairs; a value that starts with '-' needs \"--\" "

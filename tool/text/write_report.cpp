@@ -23,17 +23,23 @@ write_outcome tlv_set_item(const ax_device_config_tlv_t *tlv)
     return tlv_set_telling(tlv);
 }
 
+std::string file_failure_words(const std::string &path, const char *words, file_status reason)
+{
+    std::string text = path.empty() ? words : path + " " + words;
+    // The reason the module's warning gives too, from the same table.
+    char spare[20];
+    if (const char *system = file_error_text(reason, spare))
+        text += std::string(": ") + system;
+    return text;
+}
+
 int write_exit(const write_outcome &outcome)
 {
     if (outcome.status != SCFG_OK || !outcome.kept_in_memory)
         return exit_for(outcome.status);
-    std::string reason = outcome.kept_in_memory;
-    if (outcome.about_file)
-        reason = std::string(scfg_file) + " " + reason;
-    // The reason the module's warning gives too, from the same table.
-    char spare[20];
-    if (const char *text = file_error_text(outcome.reason, spare))
-        reason += std::string(": ") + text;
+    const std::string reason =
+        outcome.about_file ? file_failure_words(scfg_file, outcome.kept_in_memory, outcome.reason)
+                           : file_failure_words("", outcome.kept_in_memory, outcome.reason);
     voice::say(std::string("CFG_ID_") + outcome.item->name + " was not saved to the file (" +
                reason + ")");
     return exit_kept_in_memory;

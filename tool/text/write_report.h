@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/access/write.h"
 #include "vuzarad/scfg.h"
@@ -14,6 +15,11 @@
 // The writes of a batch, the file rewritten once for all (scfg_write_all_telling).
 void write_items(const write_request *requests, uint32_t count, write_outcome *outcomes);
 [[nodiscard]] write_outcome tlv_set_item(const ax_device_config_tlv_t *tlv);
+
+// "PATH WORDS: the system's reason" of a file that did not take a change ("board.txt
+// cannot be rewritten: Read-only file system"); without a path, the words alone
+// first; without a reason, no colon.
+std::string file_failure_words(const std::string &path, const char *words, file_status reason);
 
 // The exit status of a write: exit_for its status, or exit_kept_in_memory after
 // one line that says why (whatever the voice: the value is gone at exit) when the
