@@ -47,12 +47,12 @@ std::string take_secret_values(std::vector<set_pair> &pairs, bool batch_on_stdin
             continue;
         }
         if (stdin_taken)
-            return "standard input gives one value; nothing was written";
+            return pair.where + "standard input gives one value; nothing was written";
         stdin_taken = true;
         std::string why;
         pair.value = read_secret_value(item->name, &why);
         if (!why.empty())
-            return std::string(item->name) + " not written: " + why;
+            return pair.where + item->name + " not written: " + why;
     }
     return {};
 }
