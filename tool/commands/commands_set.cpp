@@ -11,7 +11,6 @@
 #include "core/file/item_removal.h"
 #include "core/registry/cfg_item.h"
 #include "tool/command.h"
-#include "tool/input/bounded_read.h"
 #include "tool/input/secret_input.h"
 #include "tool/input/set_pairs.h"
 #include "tool/lint/value_review.h"

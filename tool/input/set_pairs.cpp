@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-only
 #include "tool/input/set_pairs.h"
 
-#include <cstring>
 
 #include "core/codec/codec.h"
 #include "core/file/line_grammar.h"
