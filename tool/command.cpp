@@ -42,16 +42,6 @@ void warn_after_write(const cfg_item &item)
                    "): chmod go-r " + voice::shown_name(settings.scfg_file));
 }
 
-CLI::App *add_command(CLI::App &tool, command_list &commands, const std::string &name,
-                      const std::string &description, const std::string &example,
-                      std::function<int()> run)
-{
-    CLI::App *app = tool.add_subcommand(name, description);
-    app->footer("Example:\n  " + example);
-    commands.push_back({app, example, std::move(run), true, false, {}, {}});
-    return app;
-}
-
 const CLI::Validator hex_pairs(
     [](std::string &text) -> std::string {
         return parse_hex(text) ? "" : "'" + text + "' is not pairs of hexadecimal digits";

@@ -7,21 +7,21 @@
 // words.
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/access/module_globals.h"
 #include "tool/command.h"
+#include "tool/command_line.h"
 #include "tool/input/scfg_input.h"
 #include "tool/lint/config_file.h"
 #include "tool/lint/lint.h"
 #include "tool/module_params.h"
 #include "tool/session.h"
 #include "tool/text/help_format.h"
+#include "tool/text/item_words.h"
 #include "tool/text/voice.h"
 
 namespace {
@@ -40,8 +40,9 @@ constexpr const char *description =
 constexpr const char *parameters_help =
     "Module parameters, before the command, as a module loader takes them:\n"
     "  scfg_file=PATH   the configuration file (default " SCFG_DEFAULT_FILE ")\n"
-    "  debug_level=N    report bits, an int: 1 update trace, 2 read trace, 8 changed file\n"
-    "                   values (decimal, 0x hexadecimal or 0 octal; default 0)\n"
+    "  debug_level=N    report bits, an int: 1 update trace, 2 read trace,\n"
+    "                   8 changed file values (decimal, 0x hexadecimal or 0 octal;\n"
+    "                   default 0)\n"
     "A value that starts with '-' needs \"--\" before it only where it could be taken "
     "for an option of the command (-h, --help): vuzarad set KEY -- --help.\n"
     "Numbers (CHAR, INT and their arrays; in the file, the device tree and set alike) are "
@@ -57,13 +58,17 @@ constexpr const char *parameters_help =
     "  3  a write was stored but the file was not rewritten: the value is lost when the "
     "tool exits (the reason is on standard error)\n";
 
-// The parameters, then one example for every command.
+// The parameters, then one example for every command: its command line alone, a
+// line each, as help2man shows an example in the manual page ("$ " before it);
+// what it prints is in the command's own help.
 std::string footer(const command_list &commands)
 {
     std::string text = parameters_help;
     text += "Examples:\n";
-    for (const tool_command &command : commands)
-        text += "  " + command.example + "\n";
+    for (const tool_command &command : commands) {
+        const std::string &example = command.parts.example;
+        text += "  $ " + example.substr(0, example.find("   prints: ")) + "\n";
+    }
     text += "Run vuzarad COMMAND --help for the details of a command.";
     return text;
 }
@@ -114,47 +119,17 @@ std::string refused_lines_words(const std::string &read_path, const std::string 
     return words;
 }
 
-// The command word's place among the words, or 0 when there is none.
-size_t command_index(int argc, char **argv, const command_list &commands)
+// "; did you mean get?" for a word that is neither a command nor a parameter but
+// near a command's name; empty otherwise.
+std::string command_guess(const std::string &word, const command_list &commands)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dtb") == 0) {
-            ++i;
-            continue;
-        }
-        for (const tool_command &command : commands)
-            if (command.app->get_name() == argv[i])
-                return static_cast<size_t>(i);
-    }
-    return 0;
-}
-
-// The words as the parser gets them: after "set" (and its -s FILE), every word is
-// a key or a value (a text may start with '-'), unless -h or --help comes before a
-// "--" of the user's.  The parser then gets one "--" before the first key, where it
-// holds for every later word (one further on would end set's words for the
-// tool's own options).
-std::vector<std::string> words_to_parse(int argc, char **argv, const command_list &commands)
-{
-    std::vector<std::string> words(argv + 1, argv + argc);
-    const size_t at = command_index(argc, argv, commands);
-    if (at == 0 || std::strcmp(argv[at], "set") != 0)
-        return words;
-    // words[i] is argv[i + 1].
-    size_t first_key = at;
-    if (first_key + 1 < words.size() && words[first_key] == "-s")
-        first_key += 2;
-    for (size_t i = at; i < words.size(); ++i) {
-        if (words[i] == "-h" || words[i] == "--help")
-            return words;
-        if (words[i] == "--") {
-            words.erase(words.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
-    }
-    words.insert(words.begin() + static_cast<std::ptrdiff_t>(std::min(first_key, words.size())),
-                 "--");
-    return words;
+    if (word.find('=') != std::string::npos)
+        return {};
+    std::vector<std::string> names;
+    for (const tool_command &command : commands)
+        names.push_back(command.name());
+    const std::vector<std::string> near = similar_words(word, names);
+    return near.empty() ? "" : "; did you mean " + near.front() + "?";
 }
 
 // What the command line gives besides the command's own arguments.
@@ -166,6 +141,7 @@ struct tool_options {
     CLI::Option *dtb_option = nullptr;
     std::string file;
     CLI::Option *file_option = nullptr;
+    CLI::App *completion = nullptr; // the completion's lists asked for
 };
 
 void add_tool_options(CLI::App &tool, tool_options &options)
@@ -198,6 +174,8 @@ void add_tool_options(CLI::App &tool, tool_options &options)
                         "scfg_file=); - for standard input")
             ->type_name("FILE")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    // Not in the help: what the shell's completion asks of the tool.
+    options.completion = tool.add_subcommand("completion-lists")->group("");
 }
 
 // Parses the command line; the exit status when that ends the run (help, version,
@@ -205,11 +183,13 @@ void add_tool_options(CLI::App &tool, tool_options &options)
 int parse_command_line(CLI::App &tool, int argc, char **argv, const command_list &commands)
 {
     try {
-        std::vector<std::string> parsed = words_to_parse(argc, argv, commands);
-        // CLI11 takes a vector of words in reverse order: it consumes them from the
-        // back, as it does argv once it has copied it.
-        std::reverse(parsed.begin(), parsed.end());
-        tool.parse(parsed);
+        tool.parse(argc, argv);
+    } catch (const CLI::RequiredError &e) {
+        std::string reason = e.what();
+        for (const tool_command &command : commands)
+            if (command.app->parsed() && !command.parts.when_required.empty())
+                reason += ": " + command.parts.when_required;
+        return usage_error(reason);
     } catch (const CLI::CallForHelp &e) {
         return tool.exit(e);
     } catch (const CLI::CallForAllHelp &e) {
@@ -229,7 +209,7 @@ int choose_command(const tool_options &options, const command_list &commands,
 {
     for (const std::string &word : options.words)
         if (std::string refused = apply_parameter_word(word, params); !refused.empty())
-            return usage_error(refused);
+            return usage_error(refused + command_guess(word, commands));
     if (options.file_option->count() > 0)
         if (std::string refused = apply_parameter_word("scfg_file=" + options.file, params);
             !refused.empty())
@@ -239,20 +219,23 @@ int choose_command(const tool_options &options, const command_list &commands,
             *chosen = &command;
     if (!*chosen)
         return usage_error("a command is required");
-    if ((*chosen)->check_arguments)
-        if (std::string refused = (*chosen)->check_arguments(); !refused.empty())
+    const command_parts &parts = (*chosen)->parts;
+    if (parts.check_arguments)
+        if (std::string refused = parts.check_arguments(); !refused.empty())
             return usage_error(refused);
-    if ((*chosen)->check_input)
-        if (std::string refused = (*chosen)->check_input(); !refused.empty()) {
+    if (parts.check_input)
+        if (std::string refused = parts.check_input(); !refused.empty()) {
             voice::say(refused);
-            return exit_failed;
+            return (*chosen)->failed_status();
         }
     return -1;
 }
 
 // What start-up made of the configuration file, said for a command that uses the
-// store's values; the exit status when --strict ends the run, else -1.
-int consider_startup(const tool_options &options, const module_session &session)
+// store's values; the exit status when that ends the run (--strict, or a file not
+// loaded for a command that compares), else -1.
+int consider_startup(const tool_options &options, const module_session &session,
+                     const tool_command &command)
 {
     const bool device_tree = !settings.dtb.empty();
     settings.file_applied = session.file_applied();
@@ -263,9 +246,16 @@ int consider_startup(const tool_options &options, const module_session &session)
         words = refused_lines_words(settings.scfg_read_path, settings.scfg_file);
     if (words.empty())
         return -1;
+    const bool not_loaded =
+        !session.file_applied() && !why_not_loadable(settings.scfg_read_path).empty();
+    if (command.row->uses.compares && not_loaded) {
+        voice::say(voice::shown_name(settings.scfg_file) + " not loaded: " +
+                   why_not_loadable(settings.scfg_read_path) + "; nothing was compared");
+        return exit_trouble;
+    }
     if (options.strict) {
         voice::say(words);
-        return exit_failed;
+        return command.failed_status();
     }
     voice::explain(words);
     return -1;
@@ -278,16 +268,15 @@ int main(int argc, char **argv)
     CLI::App tool(description, "vuzarad");
     tool_options options;
     add_tool_options(tool, options);
-    command_list commands;
-    add_catalogue_commands(tool, commands);
-    add_access_commands(tool, commands);
-    add_set_commands(tool, commands);
-    add_tlv_commands(tool, commands);
-    add_check_command(tool, commands);
+    const command_list commands = make_commands(tool);
     tool.footer(footer(commands));
 
     if (const int code = parse_command_line(tool, argc, argv, commands); code >= 0)
         return code;
+    if (options.completion->parsed()) {
+        std::fputs(completion_lists(tool, commands).c_str(), stdout);
+        return exit_ok;
+    }
     module_parameters params;
     const tool_command *chosen = nullptr;
     if (const int code = choose_command(options, commands, params, &chosen); code >= 0)
@@ -300,27 +289,27 @@ int main(int argc, char **argv)
     settings.scfg_file = params.scfg_file;
     settings.scfg_read_path = params.scfg_file;
     settings.dtb = device_tree ? options.dtb : "";
-    if (chosen->uses_store || chosen->writes)
-        if (const std::string refused = prepare_scfg_file(params, chosen->writes);
+    if (chosen->uses_store() || chosen->writes())
+        if (const std::string refused = prepare_scfg_file(params, chosen->writes());
             !refused.empty()) {
             voice::say(refused);
-            return exit_failed;
+            return chosen->failed_status();
         }
     if (device_tree)
         if (const std::string refused = session.load_device_tree(options.dtb); !refused.empty()) {
             voice::say(refused);
-            return exit_failed;
+            return chosen->failed_status();
         }
     voice::show_kernel_log(options.verbose, params.debug_level);
     session.start(params);
-    if (chosen->uses_store)
-        if (const int code = consider_startup(options, session); code >= 0)
+    if (chosen->uses_store())
+        if (const int code = consider_startup(options, session, *chosen); code >= 0)
             return code;
-    int code = chosen->run();
+    int code = chosen->parts.run();
     // Results that did not reach standard output are no success (a full disk).
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         voice::say("the results could not be written to standard output");
-        code = exit_failed;
+        code = chosen->failed_status();
     }
     return code;
 }

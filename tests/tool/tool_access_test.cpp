@@ -279,10 +279,15 @@ TEST_F(ToolAccess, LoadPrintsWhatStartupApplied)
     EXPECT_EQ(on_board({"load"}).out,
               "board.txt: 2 lines applied, 2 refused, 2 skipped; no device tree\n");
     // The tree: four values applied; an empty text, a property without value and an
-    // unknown name not.
+    // unknown name skipped, as a file line that names no item.
     const tool_result r = on_board({"--dtb", dtb, "load"});
     EXPECT_EQ(r.out, "board.txt: 2 lines applied, 2 refused, 2 skipped; device tree: 4 "
-                     "overrides applied, 3 refused\n");
+                     "overrides applied, 0 refused, 3 skipped\n");
+    // Values the items refuse (a number cell's empty text, a property without a NUL)
+    // are refused; names of no item ("compatible", "Name") skipped.
+    EXPECT_EQ(on_board({"--dtb", test_support::fixture_dtb("startup_odd_values"), "load"}).out,
+              "board.txt: 2 lines applied, 2 refused, 2 skipped; device tree: 3 "
+              "overrides applied, 3 refused, 2 skipped\n");
     // Start-up stopped at line 5: not what was asked.
     EXPECT_EQ(r.status, 1);
     const tool_result missing = run({"scfg_file=none.txt", "load"});

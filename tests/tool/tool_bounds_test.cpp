@@ -33,7 +33,7 @@ TEST_F(ToolBounds, CommandsThatOnlyReadTakeAPipeToItsEnd)
     for (const char *name : {"/dev/stdin", "-"}) {
         const tool_result check = run_piped({"check", name}, board);
         EXPECT_EQ(check.status, 1) << name << check.err;
-        EXPECT_EQ(check.out, std::string(name) + ":2: no such item \"CFG_ID_NOPE\": start-up "
+        EXPECT_EQ(check.out, std::string(name) + ":2: error: no such item \"CFG_ID_NOPE\": start-up "
                                                  "skips this line\n");
         const tool_result get =
             run_piped({std::string("scfg_file=") + name, "get", "DATAPATH_MODE"}, board);
@@ -50,7 +50,7 @@ TEST_F(ToolBounds, CommandsThatOnlyReadTakeAPipeToItsEnd)
         test_support::run_program(dir_.path(), {"/bin/bash", "-c",
                                                 "exec \"$0\" check <(cat board.txt)", VUZARAD_TOOL});
     EXPECT_EQ(substituted.status, 1) << substituted.err;
-    EXPECT_NE(substituted.out.find(":2: no such item \"CFG_ID_NOPE\""), std::string::npos)
+    EXPECT_NE(substituted.out.find(":2: error: no such item \"CFG_ID_NOPE\""), std::string::npos)
         << substituted.out;
 }
 
@@ -109,7 +109,7 @@ TEST_F(ToolBounds, NothingBlocksAndNothingPassesTheBound)
     }
     // One byte over the bound through a pipe.
     const tool_result over = run_piped({"check", "-"}, std::string((16u << 20) + 1, '#'));
-    EXPECT_EQ(over.out, "-: not loaded (larger than 16 MiB, the most the tool reads): start-up "
+    EXPECT_EQ(over.out, "-: error: not loaded (larger than 16 MiB, the most the tool reads): start-up "
                         "would apply nothing from it\n");
 }
 

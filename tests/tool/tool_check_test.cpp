@@ -55,21 +55,21 @@ TEST_F(ToolCheck, ReportsEveryLineThatDoesNotApplyCleanly)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out_lines(),
               (lines{
-                  "board.txt:2: DATAPATH_MODE is set again at line 8, which wins",
-                  "board.txt:3: no such item \"CFG_ID_NOPE\": start-up skips this line",
-                  "board.txt:4: value \"300\" refused by the CHAR item WAN_PORT_ID: start-up "
+                  "board.txt:2: warning: DATAPATH_MODE is set again at line 8, which wins",
+                  "board.txt:3: error: no such item \"CFG_ID_NOPE\": start-up skips this line",
+                  "board.txt:4: error: value \"300\" refused by the CHAR item WAN_PORT_ID: start-up "
                   "skips this line; WAN_PORT_ID takes a number from 0 to 255 (decimal, 0x "
                   "hexadecimal or 0 octal)",
-                  "board.txt:5: names DATAPATH_MODE as \"DATAPATH_MODE\", not "
+                  "board.txt:5: warning: names DATAPATH_MODE as \"DATAPATH_MODE\", not "
                   "CFG_ID_DATAPATH_MODE: a write will not find this line",
-                  "board.txt:5: DATAPATH_MODE is set again at line 8, which wins",
-                  "board.txt:6: names BATTERY_BACKUP as \"1\", not CFG_ID_BATTERY_BACKUP: a "
+                  "board.txt:5: warning: DATAPATH_MODE is set again at line 8, which wins",
+                  "board.txt:6: warning: names BATTERY_BACKUP as \"1\", not CFG_ID_BATTERY_BACKUP: a "
                   "write will not find this line",
-                  "board.txt:9: format error (no ';' ends the statement): start-up stops "
+                  "board.txt:9: error: format error (no ';' ends the statement): start-up stops "
                   "loading the file here, and no later line is applied",
-                  "board.txt:10: never applied: start-up stops loading the file at line 9",
-                  "board.txt:12: never applied: start-up stops loading the file at line 9",
-                  "board.txt:12: Unknown cfg type \"FLOAT\" (the types are CHAR, INT, STRING, "
+                  "board.txt:10: error: never applied: start-up stops loading the file at line 9",
+                  "board.txt:12: error: never applied: start-up stops loading the file at line 9",
+                  "board.txt:12: error: Unknown cfg type \"FLOAT\" (the types are CHAR, INT, STRING, "
                   "MAC, CHAR-ARRAY, INT-ARRAY): start-up would stop loading the file here too",
               }));
 }
@@ -153,7 +153,13 @@ TEST_F(ToolCheck, EachMistakeGetsItsReport)
         put("board.txt", c.line + "\n");
         const tool_result r = run({"check", "board.txt"});
         EXPECT_EQ(r.status, 1) << c.line;
-        EXPECT_EQ(r.out_lines(), lines{"board.txt:1: " + c.report}) << c.line;
+        // Start-up does not apply what it refuses or skips: an error; the rest a warning.
+        const bool applied = c.report.find(stops) == std::string::npos &&
+                             c.report.find(skips) == std::string::npos;
+        EXPECT_EQ(r.out_lines(),
+                  lines{"board.txt:1: " + std::string(applied ? "warning: " : "error: ") +
+                        c.report})
+            << c.line;
     }
 }
 
@@ -167,31 +173,31 @@ TEST_F(ToolCheck, SilentMisreadingsAreReported)
     const std::string octal = " starts with 0, so start-up reads it as octal";
     const mistake cases[] = {
         {"INT CFG_ID_POTS_PORT_NUM = 1; INT CFG_ID_DOWNSTREAM_PE_ID = 3;\n",
-         "board.txt:1: a second statement on the line, \"INT CFG_ID_DOWNSTREAM_PE_ID = 3;\": "
+         "board.txt:1: warning: a second statement on the line, \"INT CFG_ID_DOWNSTREAM_PE_ID = 3;\": "
          "start-up applies only the first statement of a line and ignores the rest; put it on "
          "a line of its own"},
         {"CHAR CFG_ID_DATAPATH_MODE = 0x3; garbage here\n",
-         "board.txt:1: text after the ';', \"garbage here\": start-up ignores it; start a "
+         "board.txt:1: warning: text after the ';', \"garbage here\": start-up ignores it; start a "
          "comment with '#' if it is one"},
         {"STRING CFG_ID_ETH_INTF0_NAME = {wan0;\n",
-         "board.txt:1: ETH_INTF0_NAME: a STRING keeps its braces (and this '{' is not closed): "
+         "board.txt:1: warning: ETH_INTF0_NAME: a STRING keeps its braces (and this '{' is not closed): "
          "start-up stores \"{wan0\""},
         // Octal readings whose decimal reading does not fit in 32 bits.
         {"INT CFG_ID_BATTERY_BACKUP = 020000000000;\n",
-         "board.txt:1: BATTERY_BACKUP: \"020000000000\"" + octal +
+         "board.txt:1: warning: BATTERY_BACKUP: \"020000000000\"" + octal +
              ": it stores 2147483648, not 20000000000"},
         {"INT CFG_ID_BATTERY_BACKUP = +037777777777;\n",
-         "board.txt:1: BATTERY_BACKUP: \"+037777777777\"" + octal +
+         "board.txt:1: warning: BATTERY_BACKUP: \"+037777777777\"" + octal +
              ": it stores 4294967295, not 37777777777"},
         {"INT-ARRAY CFG_ID_NI0_DRV_INIT = 1,017777777777,3;\n",
-         "board.txt:1: NI0_DRV_INIT: \"017777777777\"" + octal +
+         "board.txt:1: warning: NI0_DRV_INIT: \"017777777777\"" + octal +
              " (element 2): it stores 2147483647, not 17777777777"},
         {"\xef\xbb\xbf# board\nCHAR CFG_ID_DATAPATH_MODE = 3;\n",
-         "board.txt:1: format error (the file begins with a UTF-8 byte-order mark, EF BB BF, "
+         "board.txt:1: error: format error (the file begins with a UTF-8 byte-order mark, EF BB BF, "
          "which start-up reads as the start of a statement: save the file without it): "
          "start-up stops loading the file here, and no later line is applied"},
         {"CHAR CFG_ID_DATAPATH_MODE = 3; # a\0b\n"s,
-         "board.txt:1: format error (a NUL byte in the comment before ends that line for "
+         "board.txt:1: error: format error (a NUL byte in the comment before ends that line for "
          "start-up, which reads the text behind the NUL, \"b\", as a statement of its own): "
          "start-up stops loading the file here, and no later line is applied"},
     };
@@ -251,21 +257,21 @@ TEST_F(ToolCheck, EveryMistakeInOneRun)
     const std::string never = "never applied: start-up stops loading the file at line 3";
     EXPECT_EQ(r.out_lines(),
               (lines{
-                  "board.txt:1: MODEL_NAME: the blanks outside double quotes are removed: "
+                  "board.txt:1: warning: MODEL_NAME: the blanks outside double quotes are removed: "
                   "start-up stores \"SFU1Gr2\"; put the text between double quotes to keep them",
-                  "board.txt:2: DATAPATH_MODE: \"010\" starts with 0, so start-up reads it as "
+                  "board.txt:2: warning: DATAPATH_MODE: \"010\" starts with 0, so start-up reads it as "
                   "octal: it stores 8, not 10",
-                  "board.txt:3: format error (no ';' ends the statement): start-up stops loading "
+                  "board.txt:3: error: format error (no ';' ends the statement): start-up stops loading "
                   "the file here, and no later line is applied",
-                  "board.txt:4: " + never,
-                  "board.txt:4: MAC_ADDRESS: only six groups are read, and \":66\" is ignored: "
+                  "board.txt:4: error: " + never,
+                  "board.txt:4: error: MAC_ADDRESS: only six groups are read, and \":66\" is ignored: "
                   "start-up stores 00:11:22:33:44:55",
-                  "board.txt:6: " + never,
-                  "board.txt:6: Unknown cfg type \"int\" (did you mean INT? the types are CHAR, "
+                  "board.txt:6: error: " + never,
+                  "board.txt:6: error: Unknown cfg type \"int\" (did you mean INT? the types are CHAR, "
                   "INT, STRING, MAC, CHAR-ARRAY, INT-ARRAY): start-up would stop loading the "
                   "file here too",
-                  "board.txt:7: " + never,
-                  "board.txt:7: no such item \"CFG_ID_mac_address\" (did you mean "
+                  "board.txt:7: error: " + never,
+                  "board.txt:7: error: no such item \"CFG_ID_mac_address\" (did you mean "
                   "CFG_ID_MAC_ADDRESS?): start-up would skip this line",
               }));
 }
@@ -277,8 +283,8 @@ TEST_F(ToolCheck, LinesAreNumberedAsAnEditorNumbersThem)
     put("board.txt", "CHAR CFG_ID_DATAPATH_MODE = 3;\0INT CFG_ID_NOPE = 1;\n"
                      "CHAR CFG_ID_NOPE_TOO = 1;\n"s);
     EXPECT_EQ(run({"check", "board.txt"}).out_lines(),
-              (lines{"board.txt:1: no such item \"CFG_ID_NOPE\": start-up skips this line",
-                     "board.txt:2: no such item \"CFG_ID_NOPE_TOO\": start-up skips this line"}));
+              (lines{"board.txt:1: error: no such item \"CFG_ID_NOPE\": start-up skips this line",
+                     "board.txt:2: error: no such item \"CFG_ID_NOPE_TOO\": start-up skips this line"}));
 }
 
 // A NUL byte inside a statement ends a line as a line feed does: the statement's
@@ -289,10 +295,10 @@ TEST_F(ToolCheck, NulByteInsideAStatementIsNamed)
     const tool_result r = run({"check", "board.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out_lines(),
-              (lines{"board.txt:1: format error (a NUL byte ends the line before its ';'): "
+              (lines{"board.txt:1: error: format error (a NUL byte ends the line before its ';'): "
                      "start-up stops loading the file here, and no later line is applied",
-                     "board.txt:1: never applied: start-up stops loading the file at line 1",
-                     "board.txt:1: Unknown cfg type (no type word begins the statement; the "
+                     "board.txt:1: error: never applied: start-up stops loading the file at line 1",
+                     "board.txt:1: error: Unknown cfg type (no type word begins the statement; the "
                      "types are CHAR, INT, STRING, MAC, CHAR-ARRAY, INT-ARRAY): start-up would "
                      "stop loading the file here too"}));
 }
@@ -311,7 +317,7 @@ TEST_F(ToolCheck, ControlBytesAreNamedAndEveryLineIsStillLinted)
               (lines{"board.txt: warning: holds 2 control bytes that no configuration text needs "
                      "(\\x01 \\x1b): \\x01 at line 1 column 8, \\x1b at line 3 column 24; "
                      "start-up reads them as text, and an editor or a terminal may not show them",
-                     "board.txt:3: no such item \"CFG_ID_NOPE\": start-up skips this line"}));
+                     "board.txt:3: error: no such item \"CFG_ID_NOPE\": start-up skips this line"}));
     // Alone, the control bytes are a warning: the file applies as it stands.
     put("board.txt", "# board\x01 info\nCHAR CFG_ID_DATAPATH_MODE = 3;\n");
     EXPECT_EQ(run({"check", "board.txt"}).status, 0);
@@ -321,7 +327,7 @@ TEST_F(ToolCheck, ControlBytesAreNamedAndEveryLineIsStillLinted)
     const tool_result binary = run({"check", "board.bin"});
     EXPECT_EQ(binary.status, 1);
     ASSERT_GE(binary.out_lines().size(), 2u) << binary.out;
-    EXPECT_EQ(binary.out_lines()[1], "board.bin:1: format error (a NUL byte ends the line "
+    EXPECT_EQ(binary.out_lines()[1], "board.bin:1: error: format error (a NUL byte ends the line "
                                      "before its ';'): start-up stops loading the file here, and "
                                      "no later line is applied");
 }
@@ -335,55 +341,59 @@ TEST_F(ToolCheck, DeviceTreeOverridesAreLintedToo)
     const std::string p = dtb + ": property ";
     EXPECT_EQ(r.out_lines(),
               (lines{
-                  "board.txt:1: WAN_PORT_ID: the device tree's property CFG_ID_WAN_PORT_ID "
+                  "board.txt:1: warning: WAN_PORT_ID: the device tree's property CFG_ID_WAN_PORT_ID "
                   "overrides this line at start-up",
-                  p + "no-value: has no value: start-up skips it",
-                  p + "empty: holds the empty text: start-up skips it",
-                  p + "MODEL_NAME: is not one string: of its 4 bytes, a NUL ends the first 0 (a "
+                  p + "no-value: error: has no value: start-up skips it",
+                  p + "empty: error: holds the empty text: start-up skips it",
+                  p + "MODEL_NAME: warning: is not one string: of its 4 bytes, a NUL ends the first 0 (a "
                       "number cell, or a list of strings): start-up reads only \"\"",
-                  p + "ETH_INTF0_NAME: is no NUL-terminated string (2 bytes without a NUL): "
+                  p + "ETH_INTF0_NAME: error: is no NUL-terminated string (2 bytes without a NUL): "
                       "start-up refuses it",
-                  p + "PON_VENDOR_ID: the text is 8 characters, but PON_VENDOR_ID holds 4: "
+                  p + "PON_VENDOR_ID: warning: the text is 8 characters, but PON_VENDOR_ID holds 4: "
                       "start-up stores \"abcd\"",
-                  p + "CFG_ID_MAC_ADDRESS: MAC_ADDRESS: only six groups are read, and \":66\" is "
+                  p + "CFG_ID_MAC_ADDRESS: warning: MAC_ADDRESS: only six groups are read, and \":66\" is "
                       "ignored: start-up stores 00:11:22:33:44:55",
-                  p + "DATAPATH_MODE: \"010\" starts with 0, so start-up reads it as octal: it "
+                  p + "DATAPATH_MODE: warning: \"010\" starts with 0, so start-up reads it as octal: it "
                       "stores 8, not 10",
-                  p + "mac_address: no such item \"mac_address\" (did you mean MAC_ADDRESS?): "
+                  p + "mac_address: error: no such item \"mac_address\" (did you mean MAC_ADDRESS?): "
                       "start-up skips it",
-                  p + "API_VERSION: value \"{1,2}\" refused by the CHAR-ARRAY item API_VERSION: "
+                  p + "API_VERSION: error: value \"{1,2}\" refused by the CHAR-ARRAY item API_VERSION: "
                       "start-up skips it; API_VERSION takes up to 2 numbers from 0 to 255, "
                       "separated by ',' (decimal, 0x hexadecimal or 0 octal), and a property's "
                       "text is taken as it stands, without braces or quotes",
-                  p + "HW_VERSION: 5 elements for HW_VERSION, which holds 4: start-up ignores the "
+                  p + "HW_VERSION: warning: 5 elements for HW_VERSION, which holds 4: start-up ignores the "
                       "last 1 and stores {0x1,0x2,0x3,0x4}",
-                  p + "WAN_PORT_ID: WAN_PORT_ID is set again by property CFG_ID_WAN_PORT_ID, which "
+                  p + "WAN_PORT_ID: warning: WAN_PORT_ID is set again by property CFG_ID_WAN_PORT_ID, which "
                       "wins",
               }));
 }
 
-// A tree that gives no overrides at all is a warning, not a fault of the file.
-TEST_F(ToolCheck, DeviceTreeWithoutOverridesIsAWarning)
+// A tree without the store's node is a board without overrides: a warning.  A
+// store node from which start-up takes nothing refuses the tree.
+TEST_F(ToolCheck, DeviceTreeWhoseOverridesNeverApplyIsRefused)
 {
     put("board.txt", "CHAR CFG_ID_WAN_PORT_ID = 2;\n");
     struct tree {
         std::string fixture;
-        std::string warning;
+        int status;
+        std::string line; // after "DTB: "
     };
     const tree cases[] = {
-        {"startup_misplaced", "no \"/ax-scfg\" node: start-up takes no overrides from it (a node "
-                              "named ax-scfg stands elsewhere; only the one at the root counts)"},
-        {"host_dt_tree", "no \"/ax-scfg\" node: start-up takes no overrides from it"},
-        {"startup_incompatible", "the \"/ax-scfg\" node is not compatible with "
-                                 "\"velmora,ax-scfg\": start-up takes no overrides from it"},
-        {"startup_no_options",
-         "no \"options\" node under \"/ax-scfg\": start-up takes no overrides from it"},
+        {"startup_misplaced", 1,
+         "error: no \"/ax-scfg\" node: start-up takes no overrides from it (a node named ax-scfg "
+         "stands at /board/ax-scfg; only the one at the root counts)"},
+        {"host_dt_tree", 0, "warning: no \"/ax-scfg\" node: start-up takes no overrides from it"},
+        {"startup_incompatible", 1,
+         "error: the \"/ax-scfg\" node is not compatible with \"velmora,ax-scfg\": start-up takes no "
+         "overrides from it"},
+        {"startup_no_options", 1,
+         "error: no \"options\" node under \"/ax-scfg\": start-up takes no overrides from it"},
     };
     for (const tree &c : cases) {
         const std::string dtb = test_support::fixture_dtb(c.fixture);
         const tool_result r = run({"--dtb", dtb, "check", "board.txt"});
-        EXPECT_EQ(r.status, 0) << c.fixture;
-        EXPECT_EQ(r.out, dtb + ": warning: " + c.warning + "\n") << c.fixture;
+        EXPECT_EQ(r.status, c.status) << c.fixture;
+        EXPECT_EQ(r.out, dtb + ": " + c.line + "\n") << c.fixture;
     }
 }
 
@@ -395,7 +405,7 @@ TEST_F(ToolCheck, ChangesNothing)
     put("lint.txt", text);
     const tool_result r = run({"scfg_file=none.txt", "debug_level=11", "check", "lint.txt"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "lint.txt:1: DATAPATH_MODE is set again at line 2, which wins\n");
+    EXPECT_EQ(r.out, "lint.txt:1: warning: DATAPATH_MODE is set again at line 2, which wins\n");
     EXPECT_EQ(r.err.find("update:"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("inconsistent"), std::string::npos) << r.err;
     EXPECT_EQ(contents("lint.txt"), text);
@@ -406,7 +416,7 @@ TEST_F(ToolCheck, MissingFileIsReported)
     const tool_result r = run({"-v", "scfg_file=none.txt", "check", "none.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
-              "none.txt: not loaded (No such file or directory): start-up would apply nothing "
+              "none.txt: error: not loaded (No such file or directory): start-up would apply nothing "
               "from it\n");
     const lines log = r.err_lines();
     EXPECT_EQ(std::count(log.begin(), log.end(), "<6>Open file failed"), 2) << r.err;

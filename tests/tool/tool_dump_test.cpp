@@ -156,4 +156,26 @@ TEST_F(ToolDump, DumpLeavesOutTextsThatNoLineCanHold)
     EXPECT_EQ(check.status, 0) << check.out;
 }
 
+// --tree: every item the device tree sets, also one the file does not name and one
+// the file sets too; none without a tree.
+TEST_F(ToolDump, DumpTreeListsWhatTheDeviceTreeSets)
+{
+    put("board.txt", "CHAR CFG_ID_DATAPATH_MODE = 3;\nCHAR CFG_ID_WAN_PORT_ID = 2;\n");
+    const std::string dtb = test_support::fixture_dtb("startup_overrides");
+    const tool_result r = run({"-f", "board.txt", "--dtb", dtb, "dump", "--tree"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out_lines(),
+              (std::vector<std::string>{
+                  "INT             CFG_ID_BATTERY_BACKUP" + std::string(46, ' ') + " = 0x00000012;",
+                  "CHAR            CFG_ID_DATAPATH_MODE" + std::string(47, ' ') + " = 0x0a;",
+                  "MAC             CFG_ID_MAC_ADDRESS" + std::string(49, ' ') +
+                      " = 00:11:22:33:44:55;"}));
+    const tool_result json = run({"-f", "board.txt", "--dtb", dtb, "dump", "--tree", "--json"});
+    EXPECT_EQ(json.out_lines().size(), 5u) << json.out;
+    const tool_result none = run({"-f", "board.txt", "dump", "--tree"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("--dtb FILE"), std::string::npos) << none.err;
+}
+
 } // namespace

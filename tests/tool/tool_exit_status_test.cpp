@@ -78,7 +78,8 @@ TEST_F(ToolExitStatus, StrictRefusesEveryRefusedLineForEveryCommand)
             args.insert(args.end(), command.begin(), command.end());
             const tool_result r = run(args);
             const std::string shown = ::testing::PrintToString(args) + file;
-            EXPECT_EQ(r.status, 1) << shown << r.err;
+            // diff's own status: 1 says the files differ, so what stops it is 2.
+            EXPECT_EQ(r.status, command[0] == "diff" ? 2 : 1) << shown << r.err;
             EXPECT_NE(r.err.find("vuzarad: board.txt:2: "), std::string::npos) << shown << r.err;
             EXPECT_EQ(contents("board.txt"), "CHAR CFG_ID_DATAPATH_MODE = 3;\n" + file) << shown;
             // Without --strict, a command that only reads does what it was asked.

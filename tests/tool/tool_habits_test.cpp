@@ -129,7 +129,7 @@ TEST_F(ToolHabits, DiffOfTwoFilesCheckOfSeveralGlobsInGet)
     put("a.txt", a_board + "CHAR-ARRAY CFG_ID_PASSWD = 1;\n");
     put("b.txt", b_board + "INT CFG_ID_POTS_PORT_NUM = 2;\nCHAR-ARRAY CFG_ID_PASSWD = 2;\n");
     const tool_result diff = run({"diff", "a.txt", "b.txt"});
-    EXPECT_EQ(diff.status, 0) << diff.err;
+    EXPECT_EQ(diff.status, 1) << diff.err;
     const lines out = diff.out_lines();
     ASSERT_EQ(out.size(), 8u) << diff.out;
     EXPECT_EQ(out[0], "--- a.txt");
@@ -149,7 +149,7 @@ TEST_F(ToolHabits, DiffOfTwoFilesCheckOfSeveralGlobsInGet)
     put("bad.txt", "INT CFG_ID_NOPE = 1;\n");
     const tool_result check = run({"check", "a.txt", "bad.txt", "b.txt"});
     EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.out, "bad.txt:1: no such item \"CFG_ID_NOPE\": start-up skips this line\n");
+    EXPECT_EQ(check.out, "bad.txt:1: error: no such item \"CFG_ID_NOPE\": start-up skips this line\n");
     EXPECT_EQ(run({"check", "a.txt", "b.txt"}).status, 0);
 
     const tool_result glob = run({"-f", "b.txt", "get", "NI?_DRV_INIT", "CFG_ID_POTS_*"});
@@ -160,6 +160,45 @@ TEST_F(ToolHabits, DiffOfTwoFilesCheckOfSeveralGlobsInGet)
     const tool_result none = run({"get", "NOPE_*"});
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("no item name matches 'NOPE_*'"), std::string::npos) << none.err;
+}
+
+// What a user of fw_setenv, fw_printenv and sysctl types first: the words point to
+// the command meant.
+TEST_F(ToolHabits, WordsPointToTheCommandMeant)
+{
+    struct hint_case {
+        std::vector<std::string> args;
+        std::string words;
+    };
+    const hint_case cases[] = {
+        {{"set", "MODEL_NAME"}, "vuzarad unset MODEL_NAME takes its line out of the file"},
+        {{"get"}, "every item: vuzarad dump, or vuzarad get '*'"},
+        {{"reed", "API_VERSION"}, "unknown command 'reed'; did you mean read?"},
+        {{"tlv-gte", "0"}, "did you mean tlv-get?"},
+        {{"lst"}, "did you mean list?"},
+    };
+    for (const hint_case &c : cases) {
+        const tool_result r = run(c.args);
+        const std::string shown = ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_NE(r.err.find(c.words), std::string::npos) << shown << r.err;
+    }
+    EXPECT_EQ(run({"xyzzy"}).err, "vuzarad: unknown command 'xyzzy' (see vuzarad --help)\n");
+}
+
+// unset takes the globs that get takes; one that matches nothing removes nothing.
+TEST_F(ToolHabits, UnsetTakesGlobs)
+{
+    const std::string board = "CHAR CFG_ID_DATAPATH_MODE = 3;\nINT CFG_ID_POTS_PORT_NUM = 2;\n"
+                              "STRING CFG_ID_MODEL_NAME = x;\n";
+    put("board.txt", board);
+    const tool_result none = run({"-f", "board.txt", "unset", "MODEL_NAME", "NOPE_*"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "vuzarad: no item name matches 'NOPE_*'; nothing was removed\n");
+    EXPECT_EQ(contents("board.txt"), board);
+    const tool_result r = run({"-f", "board.txt", "unset", "CFG_ID_POTS_*", "DATA?ATH_MODE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(contents("board.txt"), "STRING CFG_ID_MODEL_NAME = x;\n");
 }
 
 } // namespace

@@ -77,4 +77,45 @@ assert rows["ETH_INTF0_NAME"]["default"] == "eth0"
               0);
 }
 
+// check --json: every report the human form gives, with its severity and what
+// start-up does, so that a job can fail on errors and list warnings.
+TEST_F(ToolJson, CheckReportsEachFindingWithItsSeverity)
+{
+    put("board.txt", "CHAR CFG_ID_DATAPATH_MODE = 010;\n" // applies, as 8
+                     "INT CFG_ID_NOPE = 1;\n"            // skipped
+                     "CHAR CFG_ID_WAN_PORT_ID = 3\n"     // stops the load
+                     "CHAR CFG_ID_OMCC_VERSION = 1;\n"); // never reached
+    const std::string dtb = test_support::fixture_dtb("startup_overrides");
+    const tool_result human = run({"--dtb", dtb, "check", "board.txt", "none.txt"});
+    const tool_result json = run({"--dtb", dtb, "check", "--json", "board.txt", "none.txt"});
+    EXPECT_EQ(json.status, human.status);
+    EXPECT_EQ(json.status, 1);
+    put("check.json", json.out);
+    put("human.txt", human.out);
+    EXPECT_EQ(python_check("check.json", R"(
+human = open("human.txt", encoding="utf-8").read().splitlines()
+assert len(data) == len(human), (data, human)
+found = [(f["file"], f["line"], f["property"], f["severity"], f["startup"]) for f in data]
+for wanted in [("board.txt", 1, None, "warning", "applies"),
+               ("board.txt", 2, None, "error", "skips"),
+               ("board.txt", 3, None, "error", "stops"),
+               ("board.txt", 4, None, "error", "never-reaches"),
+               ("none.txt", None, None, "error", "takes-nothing")]:
+    assert wanted in found, (wanted, found)
+assert any(f["property"] == "NOPE" and f["severity"] == "error" for f in data), data
+for f, line in zip(data, human):
+    assert f["severity"] + ": " + f["message"] in line, (f, line)
+)"),
+              0);
+    // The human form names the severity too.
+    EXPECT_NE(human.out.find("board.txt:2: error: no such item"), std::string::npos) << human.out;
+    EXPECT_NE(human.out.find("board.txt:1: warning: DATAPATH_MODE"), std::string::npos)
+        << human.out;
+    EXPECT_EQ(run({"check", "--json", "board.txt"}).status, 1);
+    put("clean.txt", "CHAR CFG_ID_DATAPATH_MODE = 3;\n");
+    const tool_result clean = run({"check", "--json", "clean.txt"});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, "[]\n");
+}
+
 } // namespace

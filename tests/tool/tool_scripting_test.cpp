@@ -68,7 +68,7 @@ TEST_F(ToolScripting, DiffShowsWhatDiffersFromTheDefaults)
     const std::string pad(4, ' ');
     const tool_result r =
         on_board({"--dtb", test_support::fixture_dtb("startup_overrides"), "diff"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     // The tree: DATAPATH_MODE 0xa over the file, MAC_ADDRESS, and item 1 to 0x12.
     EXPECT_EQ(
         r.out_lines(),
@@ -79,6 +79,46 @@ TEST_F(ToolScripting, DiffShowsWhatDiffersFromTheDefaults)
             "MAC             CFG_ID_MAC_ADDRESS" + std::string(49, ' ') + " = 00:11:22:33:44:55;",
         }));
     EXPECT_EQ(run({"scfg_file=none.txt", "diff"}).out, "");
+}
+
+// As diff(1): 0 the same, 1 different, 2 trouble; a file that is not there is
+// trouble in words, never the defaults.
+TEST_F(ToolScripting, DiffStatusSaysSameDifferentOrTrouble)
+{
+    struct diff_case {
+        std::vector<std::string> args;
+        int status;
+        std::string words; // a part of standard error; empty: none
+    };
+    put("a.txt", "CHAR CFG_ID_DATAPATH_MODE = 3;\n");
+    put("same.txt", "CHAR   CFG_ID_DATAPATH_MODE = 0x03;\n");
+    put("b.txt", "CHAR CFG_ID_DATAPATH_MODE = 4;\n");
+    put("defaults.txt", "");
+    const diff_case cases[] = {
+        {{"diff", "a.txt", "same.txt"}, 0, ""},
+        {{"diff", "a.txt", "b.txt"}, 1, ""},
+        {{"-f", "defaults.txt", "diff"}, 0, ""},
+        {{"-f", "a.txt", "diff"}, 1, ""},
+        {{"diff", "a.txt", "bord.txt"}, 2, "bord.txt not loaded: No such file or directory"},
+        {{"diff", "bord.txt", "a.txt"}, 2, "bord.txt not loaded: No such file or directory"},
+        {{"-f", "bord.txt", "diff"}, 2, "bord.txt not loaded: No such file or directory"},
+        {{"diff", "a.txt", "."}, 2, ". not loaded"},
+        {{"diff", "a.txt"}, 2, "diff takes no file or two"},
+        {{"--strict", "-f", "a.txt", "--dtb", "none.dtb", "diff"}, 2, "none.dtb"},
+    };
+    for (const diff_case &c : cases) {
+        const tool_result r = run(c.args);
+        const std::string shown = ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, c.status) << shown << r.err;
+        if (c.words.empty()) {
+            EXPECT_EQ(r.err, "") << shown;
+        } else {
+            EXPECT_NE(r.err.find(c.words), std::string::npos) << shown << r.err;
+        }
+        if (c.status == 2) {
+            EXPECT_EQ(r.out, "") << shown;
+        }
+    }
 }
 
 TEST_F(ToolScripting, DescribeTellsWhereTheValueComesFrom)

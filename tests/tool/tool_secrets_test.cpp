@@ -46,9 +46,9 @@ TEST_F(ToolSecrets, ReportsNameTheItemAndHideTheValue)
                   0600);
     const tool_result check = run({"check", "board.txt"});
     EXPECT_EQ(check.status, 1);
-    EXPECT_NE(check.out.find("board.txt:1: OMCI_PSK: "), std::string::npos) << check.out;
-    EXPECT_NE(check.out.find("board.txt:2: PASSWD: "), std::string::npos) << check.out;
-    EXPECT_NE(check.out.find("board.txt:3: value of the secret item refused by the CHAR-ARRAY "
+    EXPECT_NE(check.out.find("board.txt:1: warning: OMCI_PSK: "), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("board.txt:2: warning: PASSWD: "), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("board.txt:3: error: value of the secret item refused by the CHAR-ARRAY "
                              "item OMCI_PSK"),
               std::string::npos)
         << check.out;
@@ -158,7 +158,7 @@ TEST_F(ToolSecrets, AFileOthersCanReadIsSaidToBeOne)
     put_with_mode("board.txt", line, 0644);
     const tool_result check = run({"check", "board.txt"});
     EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.out, "board.txt:1: PASSWD is a secret, and the file's mode (0644) lets "
+    EXPECT_EQ(check.out, "board.txt:1: warning: PASSWD is a secret, and the file's mode (0644) lets "
                          "others read it: chmod go-r the file\n");
     const tool_result set = run({"scfg_file=board.txt", "write", "PASSWD", "020000000000000000000000"});
     EXPECT_EQ(set.status, 0);

@@ -72,7 +72,7 @@ TEST_F(ToolTerminal, ValuesKeysAndNamesShowControlBytesEscaped)
     put("b\x1b[2Jd.txt", "INT CFG_ID_\x1b]2x\x07 = 1;\nCHAR CFG_ID_DATAPATH_MODE = 3;\r\n");
     const tool_result check = run({"check", "b\x1b[2Jd.txt"});
     ASSERT_EQ(check.out_lines().size(), 2u) << check.out;
-    EXPECT_EQ(check.out_lines()[1], "b\\x1b[2Jd.txt:1: no such item \"CFG_ID_\\x1b]2x\\x07\": "
+    EXPECT_EQ(check.out_lines()[1], "b\\x1b[2Jd.txt:1: error: no such item \"CFG_ID_\\x1b]2x\\x07\": "
                                     "start-up skips this line")
         << check.out;
     EXPECT_TRUE(terminal_safe(check.out)) << check.out;
@@ -87,12 +87,13 @@ TEST_F(ToolTerminal, ValuesKeysAndNamesShowControlBytesEscaped)
 TEST_F(ToolTerminal, DumpAndDiffEscapeOnlyOnATerminal)
 {
     const std::string dtb = test_support::fixture_dtb("tool_control_bytes");
+    put("empty.txt", "");
     for (const char *command : {"dump", "diff"}) {
         const std::string shown = test_support::run_tool_on_terminal(
-            dir_.path(), {"scfg_file=none.txt", "--dtb", dtb, command});
+            dir_.path(), {"scfg_file=empty.txt", "--dtb", dtb, command});
         EXPECT_TRUE(terminal_safe(shown)) << command << shown;
         EXPECT_NE(shown.find("= \\x1bc;"), std::string::npos) << command << shown;
-        const tool_result file = run({"scfg_file=none.txt", "--dtb", dtb, command});
+        const tool_result file = run({"scfg_file=empty.txt", "--dtb", dtb, command});
         EXPECT_NE(file.out.find("= \x1b" "c;"), std::string::npos) << command << file.out;
     }
 }

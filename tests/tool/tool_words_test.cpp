@@ -175,6 +175,11 @@ TEST_F(ToolWords, EveryFailureSaysWhy)
          1,
          "vuzarad: '300' is not a CHAR value for DATAPATH_MODE: it takes a number from 0 to 255 "
          "(decimal, 0x hexadecimal or 0 octal)"},
+        {{"set", "POTS_PORT_NUM", "two"},
+         "5\n",
+         1,
+         "vuzarad: 'two' is not an INT value for POTS_PORT_NUM: it takes a number from 0 to "
+         "4294967295 (decimal, 0x hexadecimal or 0 octal)"},
         {{"set", "MAC_ADDRESS", "00:11"},
          "5\n",
          1,
@@ -284,6 +289,36 @@ TEST_F(ToolWords, ValuesMayStartWithADash)
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: vuzarad set"), std::string::npos) << help.out;
     EXPECT_EQ(on_board({"get", "MODEL_NAME"}).out, "--help\n");
+}
+
+// Where set's words begin is the parser's to say: a file named like a command, a
+// "--" before the first key, the tool's options before it.
+TEST_F(ToolWords, SetsWordsBeginWhereTheParserSays)
+{
+    struct words_case {
+        std::vector<std::string> args;
+        std::string file; // the file the value went to
+        std::string value;
+    };
+    const words_case cases[] = {
+        {{"-f", "get", "set", "MODEL_NAME", "-abc"}, "get", "-abc"},
+        {{"--dtb", "none.dtb", "-f", "b.txt", "set", "MODEL_NAME", "-v"}, "", ""},
+        {{"-f", "b.txt", "set", "--", "MODEL_NAME", "-h"}, "b.txt", "-h"},
+        {{"-f", "b.txt", "set", "MODEL_NAME", "--", "--strict"}, "b.txt", "--strict"},
+        {{"-f", "b.txt", "set", "-s", "c.txt", "MODEL_NAME", "-s"}, "b.txt", "-s"},
+        {{"set", "--strict", "-f", "b.txt", "MODEL_NAME", "-x"}, "b.txt", "-x"},
+    };
+    put("c.txt", "");
+    for (const words_case &c : cases) {
+        const tool_result r = run(c.args);
+        const std::string shown = ::testing::PrintToString(c.args);
+        if (c.file.empty()) {
+            EXPECT_EQ(r.status, 1) << shown << r.err; // the device tree is missing
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << shown << r.err;
+        EXPECT_EQ(run({"-f", c.file, "get", "MODEL_NAME"}).out, c.value + "\n") << shown;
+    }
 }
 
 } // namespace

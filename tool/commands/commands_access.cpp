@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <memory>
 
-#include <fnmatch.h>
-
 #include "core/access/update.h"
 #include "core/codec/codec.h"
 #include "tool/command.h"
 #include "core/file/item_line.h"
 #include "tool/text/hex.h"
+#include "tool/text/item_globs.h"
 #include "tool/text/item_words.h"
 #include "tool/text/json.h"
 #include "tool/text/numbers.h"
@@ -120,47 +119,6 @@ struct get_args {
 // One key: its value alone.  Several: NAME=value lines (or one JSON object), and a
 // key that names no item gets its words and makes the status 1 while the rest are
 // still printed.
-bool is_glob(const std::string &key)
-{
-    return key.find_first_of("*?[") != std::string::npos;
-}
-
-// A key as given, or a name that a glob matched.
-struct key_asked {
-    std::string key;
-    bool by_glob;
-};
-
-// The keys with each glob replaced by the names it matches, in id order ("PON_*",
-// or "CFG_ID_PON_*" matched against the prefixed names); empty when a glob matches
-// none, after words.
-std::vector<key_asked> expand_globs(const std::vector<std::string> &keys, bool *globbed,
-                                    int *code)
-{
-    std::vector<key_asked> names;
-    for (const std::string &key : keys) {
-        if (!is_glob(key)) {
-            names.push_back({key, false});
-            continue;
-        }
-        *globbed = true;
-        const bool prefixed = key.rfind(scfg_id_prefix, 0) == 0;
-        bool matched = false;
-        for (const cfg_item &row : ax_cfg_id) {
-            const std::string name = (prefixed ? std::string(scfg_id_prefix) : "") + row.name;
-            if (fnmatch(key.c_str(), name.c_str(), 0) == 0) {
-                names.push_back({row.name, true});
-                matched = true;
-            }
-        }
-        if (!matched) {
-            voice::say("no item name matches '" + key + "'");
-            *code = exit_failed;
-        }
-    }
-    return names;
-}
-
 bool has_blank_at_an_end(const std::string &text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -173,7 +131,13 @@ int run_get(const get_args &args)
     bool globbed = false;
     std::vector<std::pair<std::string, std::string>> found;
     std::vector<std::pair<std::string, std::string>> json; // name, its JSON value
-    for (const auto &[key, by_glob] : expand_globs(args.keys, &globbed, &code)) {
+    std::vector<std::string> unmatched;
+    const std::vector<key_asked> names = expand_item_globs(args.keys, &globbed, &unmatched);
+    for (const std::string &words : unmatched) {
+        voice::say(words);
+        code = exit_failed;
+    }
+    for (const auto &[key, by_glob] : names) {
         uint8_t area[SCFG_MAX_ITEM_LEN] = {};
         const uint32_t status = ax_scfg_read(0, key.c_str(), sizeof(area), area);
         const cfg_item *item = lookup_config_item_by_id(key.c_str());
@@ -225,61 +189,64 @@ int run_get(const get_args &args)
 
 } // namespace
 
-void add_access_commands(CLI::App &tool, command_list &commands)
+command_parts read_command(CLI::App &app)
 {
     auto read = std::make_shared<read_args>();
-    CLI::App *app = add_command(
-        tool, commands, "read",
-        "Reads an item with ax_scfg_read(0, KEY, LEN, area): prints the status code and, "
-        "when it is 0, a blank and the item's bytes in lower-case hexadecimal, every byte "
-        "exactly as stored.",
-        "vuzarad scfg_file=board.txt read API_VERSION   prints: 0 0107",
-        [read] { return run_read(*read); });
-    app->add_option("KEY", read->key, key_help)->required();
-    app->add_option("LEN", read->len,
-                    "the area's size given to the read, a signed 32-bit decimal (default 64)")
+    app.add_option("KEY", read->key, key_help)->required();
+    app.add_option("LEN", read->len,
+                   "the area's size given to the read, a signed 32-bit decimal (default 64)")
         ->check(decimal_int32);
+    return {"Reads an item with ax_scfg_read(0, KEY, LEN, area): prints the status code and, "
+            "when it is 0, a blank and the item's bytes in lower-case hexadecimal, every byte "
+            "exactly as stored.",
+            "vuzarad scfg_file=board.txt read API_VERSION   prints: 0 0107",
+            [read] { return run_read(*read); }};
+}
 
+command_parts get_command(CLI::App &app)
+{
     auto get = std::make_shared<get_args>();
-    app = add_command(tool, commands, "get",
-                      "Prints an item's value as text, in the form of its type "
-                      "(0x07, 0x00002004, {0x1,0x7}, 00:1a:7e:00:00:01, eth0). A KEY may be a "
-                      "glob of names ('PON_*', as the shell matches file names; quote it). With "
-                      "several keys or a glob, a NAME=value line for each; with --json one object of names and "
-                      "values. Control bytes of a value show escaped (\\x1b, a line feed as "
-                      "\\n), so that a value is one line and never reaches the terminal as a "
-                      "command; --json gives the exact bytes. set takes back every value get "
-                      "prints: set KEY \"$(vuzarad get KEY)\", and the NAME=value lines with "
-                      "set -s FILE. A secret that a glob matches shows as <hidden> (which set "
-                      "passes by); name it to see it.",
-                      "vuzarad scfg_file=board.txt get CFG_ID_ETH_INTF0_NAME   prints: eth0",
-                      [get] { return run_get(*get); });
-    app->add_option("KEY", get->keys, key_help)->required();
-    app->add_flag("--json", get->json,
-                  "one JSON object of names and values for scripts: numbers as numbers, arrays "
-                  "as arrays of numbers, MAC addresses and texts as strings (a text that is not "
-                  "UTF-8 as {\"value\": ..., \"bytes\": \"<hex>\"}, for write); set takes "
-                  "the values back through jq -r 'to_entries[] | \"\\(.key)=\\\"\\(.value | "
-                  "if type == \"array\" then join(\",\") else tostring end)\\\"\"' | "
-                  "vuzarad set -s -");
+    app.add_option("KEY", get->keys, key_help)->required();
+    app.add_flag("--json", get->json,
+                 "one JSON object of names and values for scripts: numbers as numbers, arrays "
+                 "as arrays of numbers, MAC addresses and texts as strings (a text that is not "
+                 "UTF-8 as {\"value\": ..., \"bytes\": \"<hex>\"}, for write); set takes "
+                 "the values back through jq -r 'to_entries[] | \"\\(.key)=\\\"\\(.value | "
+                 "if type == \"array\" then join(\",\") else tostring end)\\\"\"' | "
+                 "vuzarad set -s -");
+    return {"Prints an item's value as text, in the form of its type "
+            "(0x07, 0x00002004, {0x1,0x7}, 00:1a:7e:00:00:01, eth0). A KEY may be a "
+            "glob of names ('PON_*', as the shell matches file names; quote it). With "
+            "several keys or a glob, a NAME=value line for each; with --json one object of names and "
+            "values. Control bytes of a value show escaped (\\x1b, a line feed as "
+            "\\n), so that a value is one line and never reaches the terminal as a "
+            "command; --json gives the exact bytes. set takes back every value get "
+            "prints: set KEY \"$(vuzarad get KEY)\", and the NAME=value lines with "
+            "set -s FILE. A secret that a glob matches shows as <hidden> (which set "
+            "passes by); name it to see it.",
+            "vuzarad scfg_file=board.txt get CFG_ID_ETH_INTF0_NAME   prints: wan0",
+            [get] { return run_get(*get); }, {}, {}, {},
+            "get prints the items named; every item: vuzarad dump, or vuzarad get '*'"};
+}
 
+command_parts write_command(CLI::App &app)
+{
     auto write = std::make_shared<write_args>();
-    app = add_command(
-        tool, commands, "write",
+    app.add_option("KEY", write->key, key_help)->required();
+    app.add_option("HEX", write->hex,
+                   "the bytes as hexadecimal pairs in either case, possibly empty (\"\")")
+        ->required()
+        ->check(hex_pairs);
+    app.add_option("LEN", write->len,
+                   "the length given to the write, a signed 32-bit decimal (default: the "
+                   "number of bytes in HEX)")
+        ->check(decimal_int32);
+    command_parts parts{
         "Writes an item with ax_scfg_write(0, KEY, LEN, bytes) and prints the status code. "
         "The value is stored, and the item's line in the file that scfg_file names is rewritten.",
         "vuzarad scfg_file=board.txt debug_level=1 write DATAPATH_MODE 07   prints: 0",
-        [write] { return run_write(*write); });
-    commands.back().check_arguments = [write] { return check_write_args(*write); };
-    commands.back().check_input = [write] { return check_write_input(*write); };
-    commands.back().writes = true;
-    app->add_option("KEY", write->key, key_help)->required();
-    app->add_option("HEX", write->hex,
-                    "the bytes as hexadecimal pairs in either case, possibly empty (\"\")")
-        ->required()
-        ->check(hex_pairs);
-    app->add_option("LEN", write->len,
-                    "the length given to the write, a signed 32-bit decimal (default: the "
-                    "number of bytes in HEX)")
-        ->check(decimal_int32);
+        [write] { return run_write(*write); }};
+    parts.check_arguments = [write] { return check_write_args(*write); };
+    parts.check_input = [write] { return check_write_input(*write); };
+    return parts;
 }

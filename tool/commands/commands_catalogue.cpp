@@ -55,7 +55,8 @@ int run_load()
             tree = review_device_tree();
         }
         line += "; device tree: " + counted(tree.applied, "override", "overrides") + " applied, " +
-                std::to_string(tree.refused) + " refused";
+                std::to_string(tree.refused) + " refused, " + std::to_string(tree.skipped) +
+                " skipped";
     }
     std::printf("%s\n", line.c_str());
     // Start-up said "load PATH failed": not what was asked.
@@ -107,26 +108,57 @@ void warn_readable_secrets()
                ", and its file lets others read it (mode " + mode + "): chmod go-r the file");
 }
 
-int run_dump(bool json)
+struct dump_args {
+    bool json = false;
+    bool tree = false; // only the items the device tree sets
+};
+
+// Whether the item is in the dump: every one, or with --tree those the device tree
+// sets.
+std::vector<bool> dumped_items(const dump_args &args)
 {
-    if (json) {
+    std::vector<bool> dumped(scfg_item_count, !args.tree);
+    if (args.tree) {
+        tree_review tree;
+        {
+            const voice::muted quiet;
+            tree = review_device_tree();
+        }
+        for (const auto &[id, property] : tree.override)
+            dumped[id] = true;
+    }
+    return dumped;
+}
+
+int run_dump(const dump_args &args)
+{
+    if (args.tree && settings.dtb.empty()) {
+        voice::say("dump --tree: no device tree was given (--dtb FILE)");
+        return exit_usage;
+    }
+    const std::vector<bool> dumped = dumped_items(args);
+    if (args.json) {
         std::printf("[\n");
+        const char *separator = "";
         for (uint32_t id = 0; id < scfg_item_count; ++id) {
+            if (!dumped[id])
+                continue;
             const cfg_item &row = ax_cfg_id[id];
             uint8_t bytes[scfg_max_item_length];
             current_bytes(row, bytes);
-            std::printf("  {\"id\": %u, \"name\": %s, \"type\": \"%s\", \"value\": %s%s}%s\n",
-                        id, json_string(row.name).c_str(), lookup_parser_name(row.parser),
-                        json_value(row, bytes).c_str(), json_bytes_beside(row, bytes).c_str(),
-                        id + 1 < scfg_item_count ? "," : "");
+            std::printf("%s  {\"id\": %u, \"name\": %s, \"type\": \"%s\", \"value\": %s%s}",
+                        separator, id, json_string(row.name).c_str(),
+                        lookup_parser_name(row.parser), json_value(row, bytes).c_str(),
+                        json_bytes_beside(row, bytes).c_str());
+            separator = ",\n";
         }
-        std::printf("]\n");
+        std::printf("%s]\n", *separator ? "\n" : "");
         warn_readable_secrets();
         return exit_ok;
     }
     int code = exit_ok;
-    for (const cfg_item &row : ax_cfg_id)
-        if (!print_item_line(row))
+    for (uint32_t id = 0; id < scfg_item_count; ++id)
+        if (dumped[id] && !print_item_line(ax_cfg_id[id]))
             code = exit_failed;
     warn_readable_secrets();
     return code;
@@ -162,7 +194,13 @@ std::optional<item_lines> lines_of(const std::string &path)
     params.scfg_file = path;
     params.debug_level = debug_level;
     if (const std::string refused = prepare_scfg_file(params, false); !refused.empty()) {
-        voice::say(refused);
+        voice::say(refused + "; nothing was compared");
+        return std::nullopt;
+    }
+    // A file that is not there compares as nothing, not as the defaults.
+    if (const std::string why = why_not_loadable(params.scfg_file); !why.empty()) {
+        voice::say(voice::shown_name(path) + " not loaded: " + terminal_safe(why) +
+                   "; nothing was compared");
         return std::nullopt;
     }
     scfg_exit();
@@ -185,12 +223,15 @@ int diff_files(const std::string &a, const std::string &b)
     const auto from = lines_of(a);
     const auto to = from ? lines_of(b) : std::nullopt;
     if (!from || !to)
-        return exit_failed;
+        return exit_trouble;
     std::printf("--- %s\n+++ %s\n", voice::shown_name(a).c_str(), voice::shown_name(b).c_str());
+    int code = exit_ok;
     for (size_t i = 0; i < from->size(); ++i)
-        if ((*from)[i].first != (*to)[i].first)
+        if ((*from)[i].first != (*to)[i].first) {
             std::printf("-%s\n+%s\n", (*from)[i].second.c_str(), (*to)[i].second.c_str());
-    return exit_ok;
+            code = exit_different;
+        }
+    return code;
 }
 
 int run_diff(const std::vector<std::string> &files)
@@ -198,10 +239,13 @@ int run_diff(const std::vector<std::string> &files)
     if (files.size() == 2)
         return diff_files(files[0], files[1]);
     int code = exit_ok;
+    bool left_out = false;
     for (const cfg_item &row : ax_cfg_id)
-        if (differs_from_default(row) && !print_item_line(row, true))
-            code = exit_failed;
-    return code;
+        if (differs_from_default(row)) {
+            left_out = !print_item_line(row, true) || left_out;
+            code = exit_different;
+        }
+    return left_out ? exit_trouble : code;
 }
 
 struct list_args {
@@ -280,67 +324,81 @@ int run_describe(const std::string &key)
 
 } // namespace
 
-void add_catalogue_commands(CLI::App &tool, command_list &commands)
+command_parts load_command(CLI::App &)
 {
-    add_command(tool, commands, "load",
-                "Starts the store on scfg_file and the device tree and shuts it down. Prints "
-                "one line: the file's lines applied, refused (a value the item's parser "
-                "refuses, or the line that stops the load) and skipped (naming no item, or "
-                "never reached), and the device tree's overrides applied and refused; -v shows "
-                "the whole kernel log of start-up.",
-                "vuzarad scfg_file=board.txt --dtb board.dtb load   prints: board.txt: 15 lines "
-                "applied, 0 refused, 0 skipped; device tree: 4 overrides applied, 0 refused",
-                run_load);
-    auto dump_json = std::make_shared<bool>(false);
-    CLI::App *app = add_command(
-        tool, commands, "dump",
-        "Prints every item's current value as the line a write puts into the configuration "
-        "file, 581 lines in id order: a complete configuration file, byte for byte into a "
-        "file or a pipe (on a terminal, control bytes show escaped). An item holding a text "
-        "that no file line can hold (only a device tree can give one) is left out with a "
-        "message on standard error, and the exit status is 1. With --json: one array of "
-        "{id, name, type, value} objects, every item in it. The output holds the secrets "
-        "(PASSWD, OMCI_PSK): a warning says when it goes to a file that others can read.",
-        "vuzarad scfg_file=board.txt --dtb board.dtb dump > complete.txt",
-        [dump_json] { return run_dump(*dump_json); });
-    app->add_flag("--json", *dump_json, "one JSON array for scripts");
+    return {"Starts the store on scfg_file and the device tree and shuts it down. Prints "
+            "one line: the file's lines applied, refused (a value the item's parser "
+            "refuses, or the line that stops the load) and skipped (naming no item, or "
+            "never reached), and the device tree's overrides applied, refused (a value the "
+            "item's parser refuses) and skipped (naming no item, or without a value), as "
+            "for the file; -v shows the whole kernel log of start-up.",
+            "vuzarad scfg_file=board.txt --dtb board.dtb load   prints: board.txt: 15 lines "
+            "applied, 0 refused, 0 skipped; device tree: 4 overrides applied, 0 refused, 0 "
+            "skipped",
+            run_load};
+}
 
+command_parts dump_command(CLI::App &app)
+{
+    auto args = std::make_shared<dump_args>();
+    app.add_flag("--json", args->json, "one JSON array for scripts");
+    app.add_flag("--tree", args->tree,
+                 "only the items that the device tree (--dtb) sets, whether or not the file "
+                 "names them");
+    return {"Prints every item's current value as the line a write puts into the configuration "
+            "file, 581 lines in id order: a complete configuration file, byte for byte into a "
+            "file or a pipe (on a terminal, control bytes show escaped). An item holding a text "
+            "that no file line can hold (only a device tree can give one) is left out with a "
+            "message on standard error, and the exit status is 1. With --json: one array of "
+            "{id, name, type, value} objects, every item in it. With --tree only the items "
+            "that the device tree sets, in id order. The output holds the secrets "
+            "(PASSWD, OMCI_PSK): a warning says when it goes to a file that others can read.",
+            "vuzarad scfg_file=board.txt --dtb board.dtb dump > complete.txt",
+            [args] { return run_dump(*args); }};
+}
+
+command_parts diff_command(CLI::App &app)
+{
     auto files = std::make_shared<std::vector<std::string>>();
-    app = add_command(tool, commands, "diff",
-                      "Prints, as configuration file lines in id order, the items whose current "
-                      "value differs from the built-in default: what the file and the device "
-                      "tree changed. With two files A and B: the items whose value start-up "
-                      "takes otherwise from B than from A (the same device tree for both), a "
-                      "-line from A and a +line from B each, after --- A and +++ B. In both, a "
-                      "secret's value shows as <hidden>.",
-                      "vuzarad --dtb board.dtb diff old.txt new.txt",
-                      [files] { return run_diff(*files); });
-    app->add_option("A B", *files, "two configuration files to compare")->expected(0, 2);
-    // With two files of its own, the file scfg_file names plays no part.
-    commands.back().check_arguments = [files, &commands, at = commands.size() - 1] {
-        commands[at].uses_store = files->empty();
+    app.add_option("A B", *files, "two configuration files to compare")->expected(0, 2);
+    command_parts parts{
+        "Prints, as configuration file lines in id order, the items whose current "
+        "value differs from the built-in default: what the file and the device "
+        "tree changed. With two files A and B: the items whose value start-up "
+        "takes otherwise from B than from A (the same device tree for both), a "
+        "-line from A and a +line from B each, after --- A and +++ B. In both, a "
+        "secret's value shows as <hidden>. Exit status, as diff's: 0 when nothing differs, 1 when "
+        "something does, 2 on trouble (a file that is not there or cannot be loaded, which is "
+        "never compared as the defaults; a wrong command line).",
+        "vuzarad --dtb board.dtb diff old.txt new.txt", [files] { return run_diff(*files); }};
+    parts.check_arguments = [files] {
         return files->size() == 1 ? std::string("diff takes no file or two (A B)") : "";
     };
+    parts.own_files = [files] { return !files->empty(); };
+    return parts;
+}
 
+command_parts list_command(CLI::App &app)
+{
     auto list = std::make_shared<list_args>();
-    app = add_command(tool, commands, "list",
-                      "Prints the catalogue, 581 lines in id order: id, name, type keyword, "
-                      "length, pool position and default value text, separated by tabs; with "
-                      "--header a first line names the columns; with --json one array of "
-                      "objects with those fields.",
-                      "vuzarad list | grep MAC_ADDRESS", [list] { return run_list(*list); });
-    app->add_flag("--header", list->header, "a first line that names the columns");
-    app->add_flag("--json", list->json, "one JSON array for scripts");
-    commands.back().uses_store = false;
+    app.add_flag("--header", list->header, "a first line that names the columns");
+    app.add_flag("--json", list->json, "one JSON array for scripts");
+    return {"Prints the catalogue, 581 lines in id order: id, name, type keyword, "
+            "length, pool position and default value text, separated by tabs; with "
+            "--header a first line names the columns; with --json one array of "
+            "objects with those fields.",
+            "vuzarad list | grep MAC_ADDRESS", [list] { return run_list(*list); }};
+}
 
+command_parts describe_command(CLI::App &app)
+{
     auto key = std::make_shared<std::string>();
-    app = add_command(tool, commands, "describe",
-                      "Prints what there is to know of one item, a \"field: value\" line each: "
-                      "name, id, type, length, pool position, default, the value forms it takes, "
-                      "its current value and where that comes from (a line of the file, a "
-                      "property of the device tree, or the built-in default).",
-                      "vuzarad scfg_file=board.txt --dtb board.dtb describe MAC_ADDRESS",
-                      [key] { return run_describe(*key); });
-    app->add_option("KEY", *key, "the item: its name, CFG_ID_ and its name, or its decimal id")
+    app.add_option("KEY", *key, "the item: its name, CFG_ID_ and its name, or its decimal id")
         ->required();
+    return {"Prints what there is to know of one item, a \"field: value\" line each: "
+            "name, id, type, length, pool position, default, the value forms it takes, "
+            "its current value and where that comes from (a line of the file, a "
+            "property of the device tree, or the built-in default).",
+            "vuzarad scfg_file=board.txt --dtb board.dtb describe MAC_ADDRESS",
+            [key] { return run_describe(*key); }};
 }

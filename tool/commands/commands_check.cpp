@@ -10,19 +10,51 @@
 #include "tool/command.h"
 #include "tool/input/bounded_read.h"
 #include "tool/lint/lint.h"
+#include "tool/text/json.h"
 #include "tool/text/terminal_text.h"
 #include "tool/text/voice.h"
 
 namespace {
 
-void print_report(const std::string &where, const lint_report &report)
+// One report of check, on a file's line, a property of the device tree, or a file
+// or tree as a whole.
+struct finding {
+    std::string file; // as the user named it
+    uint32_t line = 0; // 0: the file or the tree as a whole
+    std::string property; // for the device tree's reports
+    lint_report report;
+};
+
+// FILE:LINE: error: message, FILE: warning: message, DTB: property NAME: error: ...
+void print_finding(const finding &found)
 {
-    const char *warning = report.warning ? "warning: " : "";
-    if (report.line == 0)
-        std::printf("%s: %s%s\n", where.c_str(), warning, terminal_safe(report.message).c_str());
-    else
-        std::printf("%s:%u: %s%s\n", where.c_str(), report.line, warning,
-                    terminal_safe(report.message).c_str());
+    std::string where = voice::shown_name(found.file);
+    if (!found.property.empty())
+        where += ": property " + terminal_safe(found.property);
+    else if (found.line != 0)
+        where += ":" + std::to_string(found.line);
+    std::printf("%s: %s: %s\n", where.c_str(), severity_word(found.report.startup),
+                terminal_safe(found.report.message).c_str());
+}
+
+// One JSON array of {file, line, property, severity, startup, message}: line and
+// property null where they do not apply.
+void print_findings_json(const std::vector<finding> &findings)
+{
+    std::printf("[");
+    for (size_t i = 0; i < findings.size(); ++i) {
+        const finding &found = findings[i];
+        const std::string line = found.line == 0 || !found.property.empty()
+                                     ? "null"
+                                     : std::to_string(found.line);
+        std::printf("%s\n  {\"file\": %s, \"line\": %s, \"property\": %s, \"severity\": "
+                    "\"%s\", \"startup\": \"%s\", \"message\": %s}",
+                    i ? "," : "", json_string(found.file).c_str(), line.c_str(),
+                    found.property.empty() ? "null" : json_string(found.property).c_str(),
+                    severity_word(found.report.startup), startup_word(found.report.startup),
+                    json_string(found.report.message).c_str());
+    }
+    std::printf("%s]\n", findings.empty() ? "" : "\n");
 }
 
 // A secret that the file's mode lets others read: its value is as good as public.
@@ -41,9 +73,24 @@ void report_readable_secrets(const input_read &file, file_review &review)
                            ") lets others read it: chmod go-r the file"});
 }
 
-int check_one(const std::string &path, bool tree_reports)
+// The device tree's own reports: whether start-up takes anything from it, and each
+// property's.
+bool review_tree(const tree_review &tree, std::vector<finding> &findings)
 {
-    const std::string shown = voice::shown_name(path);
+    const std::string &dtb = settings.dtb;
+    for (const std::string &warning : tree.warnings)
+        findings.push_back({dtb, 0, "", {0, warning, true, startup_action::applies}});
+    for (const std::string &refusal : tree.refusals)
+        findings.push_back({dtb, 0, "", {0, refusal, false, startup_action::takes_nothing}});
+    for (const lint_report &report : tree.reports)
+        findings.push_back({dtb, report.line, tree.names[report.line - 1], report});
+    return tree.reports.empty() && tree.refusals.empty();
+}
+
+// One file's reports (and, with `tree_reports`, the device tree's) added to
+// `findings`; whether the file (and the tree) would apply completely and unchanged.
+bool check_one(const std::string &path, bool tree_reports, std::vector<finding> &findings)
+{
     const input_read file = read_bounded(path);
     if (!file.why.empty()) {
         // With -v the log shows what start-up's own reading of the file says, where
@@ -53,9 +100,10 @@ int check_one(const std::string &path, bool tree_reports)
                                    file.why.rfind("larger than", 0) != 0);
         if (voice::verbose() && safe_to_open)
             (void)load_file(path.c_str(), nullptr);
-        std::printf("%s: not loaded (%s): start-up would apply nothing from it\n", shown.c_str(),
-                    terminal_safe(file.why).c_str());
-        return exit_failed;
+        findings.push_back({path, 0, "",
+                            {0, "not loaded (" + file.why + "): start-up would apply nothing from it",
+                             false, startup_action::takes_nothing}});
+        return false;
     }
     file_review review =
         review_configuration(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
@@ -76,42 +124,57 @@ int check_one(const std::string &path, bool tree_reports)
     std::stable_sort(review.reports.begin(), review.reports.end(),
                      [](const lint_report &a, const lint_report &b) { return a.line < b.line; });
     for (const lint_report &report : review.reports)
-        print_report(shown, report);
+        findings.push_back({path, report.line, "", report});
     bool clean = std::all_of(review.reports.begin(), review.reports.end(),
                              [](const lint_report &r) { return r.warning; });
-    if (!settings.dtb.empty() && tree_reports) {
-        const std::string dtb = voice::shown_name(settings.dtb);
-        for (const std::string &warning : tree.warnings)
-            std::printf("%s: warning: %s\n", dtb.c_str(), terminal_safe(warning).c_str());
-        for (const lint_report &report : tree.reports)
-            std::printf("%s: property %s: %s\n", dtb.c_str(),
-                        terminal_safe(tree.names[report.line - 1]).c_str(),
-                        terminal_safe(report.message).c_str());
+    if (!settings.dtb.empty()) {
+        std::vector<finding> tree_findings;
+        clean = review_tree(tree, tree_findings) && clean;
+        if (tree_reports)
+            findings.insert(findings.end(), tree_findings.begin(), tree_findings.end());
     }
-    if (!settings.dtb.empty())
-        clean = clean && tree.reports.empty();
-    return clean ? exit_ok : exit_failed;
+    return clean;
 }
 
+struct check_args {
+    std::vector<std::string> paths;
+    bool json = false;
+};
+
 // Every file in turn; the device tree's own reports once, after the first.
-int run_check(const std::vector<std::string> &paths)
+int run_check(const check_args &args)
 {
     int code = exit_ok;
-    for (size_t i = 0; i < paths.size(); ++i)
-        if (check_one(paths[i], i == 0) != exit_ok)
+    std::vector<finding> findings;
+    for (size_t i = 0; i < args.paths.size(); ++i) {
+        const size_t first = findings.size();
+        if (!check_one(args.paths[i], i == 0, findings))
             code = exit_failed;
+        if (!args.json)
+            for (size_t j = first; j < findings.size(); ++j)
+                print_finding(findings[j]);
+    }
+    if (args.json)
+        print_findings_json(findings);
     return code;
 }
 
 } // namespace
 
-void add_check_command(CLI::App &tool, command_list &commands)
+command_parts check_command(CLI::App &app)
 {
-    auto paths = std::make_shared<std::vector<std::string>>();
-    CLI::App *app = add_command(
-        tool, commands, "check",
-        "Lints each FILE with the store's own grammar, key resolution, parsers and "
-        "formatters, applying nothing. Prints FILE:LINE: message for every line that start-up "
+    auto args = std::make_shared<check_args>();
+    app.add_option("FILE", args->paths, "the configuration files to lint; - for standard input")
+        ->required();
+    app.add_flag("--json", args->json,
+                 "one JSON array for scripts: an object for each report, with file, line "
+                 "(null for the file as a whole), property (the device tree's, else null), "
+                 "severity (error: start-up does not apply it; warning: it applies it), "
+                 "startup (applies, skips, stops, never-reaches or takes-nothing) and message");
+    return {"Lints each FILE with the store's own grammar, key resolution, parsers and "
+        "formatters, applying nothing. Prints FILE:LINE: error: message for every line that "
+        "start-up does not apply, FILE:LINE: warning: message for every line that it applies "
+        "otherwise than it says or that is questionable; that is, for every line that start-up "
         "would refuse (naming the missing ';' or '=', the wrong type word and the valid ones, "
         "a byte-order mark), skip with a report (no such item, a refused value) or never reach "
         "(such a line is linted on its own too); for every value that start-up would store "
@@ -128,8 +191,5 @@ void add_check_command(CLI::App &tool, command_list &commands)
         "when the tree has no compatible \"/ax-scfg\" node or no \"options\" node, and reports "
         "the file lines that a property overrides. Exit status 0 only when every file (and the "
         "overrides) would apply completely and unchanged.",
-        "vuzarad --dtb board.dtb check board.txt", [paths] { return run_check(*paths); });
-    app->add_option("FILE", *paths, "the configuration files to lint; - for standard input")
-        ->required();
-    commands.back().uses_store = false;
+            "vuzarad --dtb board.dtb check board.txt", [args] { return run_check(*args); }};
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-only
 // set and unset: items written by value text, and items taken out of the file.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "tool/input/secret_input.h"
 #include "tool/input/set_pairs.h"
 #include "tool/lint/value_review.h"
+#include "tool/text/item_globs.h"
 #include "tool/text/item_words.h"
 #include "tool/text/voice.h"
 #include "tool/text/write_report.h"
@@ -167,16 +169,25 @@ int run_set(const set_args &args)
 
 // Every key is checked before the file is touched; then one rewrite takes all their
 // lines out.
-int run_unset(const std::vector<std::string> &keys)
+int run_unset(const std::vector<std::string> &given)
 {
+    bool globbed = false;
+    std::vector<std::string> unmatched;
+    const std::vector<key_asked> keys = expand_item_globs(given, &globbed, &unmatched);
+    const std::string none = keys.size() > 1 || globbed ? "; nothing was removed" : "";
+    if (!unmatched.empty()) {
+        voice::say(unmatched.front() + "; nothing was removed");
+        return exit_failed;
+    }
     std::vector<const cfg_item *> items;
-    for (const std::string &key : keys) {
+    for (const auto &[key, by_glob] : keys) {
         const cfg_item *item = lookup_config_item_by_id(key.c_str());
         if (!item) {
-            voice::say(no_item_words(key) + (keys.size() > 1 ? "; nothing was removed" : ""));
+            voice::say(no_item_words(key) + none);
             return exit_failed;
         }
-        items.push_back(item);
+        if (std::find(items.begin(), items.end(), item) == items.end())
+            items.push_back(item);
     }
     const char *why = nullptr;
     // As a write holds it around its rewrite.
@@ -197,12 +208,16 @@ int run_unset(const std::vector<std::string> &keys)
 
 } // namespace
 
-void add_set_commands(CLI::App &tool, command_list &commands)
+command_parts set_command(CLI::App &app)
 {
     auto set = std::make_shared<set_args>();
-    CLI::App *app = add_command(
-        tool, commands, "set",
-        "Converts VALUE with the item's parser as a configuration value is converted "
+    app.add_option("-s", set->batch,
+                   "a file of KEY=VALUE lines (or dump's lines) to set too; - for standard input")
+        ->type_name("FILE");
+    app.add_option("KEY VALUE", set->words,
+                   "KEY VALUE or KEY=VALUE pairs; a value that starts with '-' needs \"--\" "
+                   "before the words only when it is -h or --help: set KEY -- --help");
+    command_parts parts{"Converts VALUE with the item's parser as a configuration value is converted "
         "(status 1: no such item, 5: the value is refused), then writes the item's bytes "
         "with ax_scfg_write; prints the status code. VALUE is the text the parser gets, as "
         "in a device-tree property (arrays as 1,2, texts as they are), or a value as the tool "
@@ -226,26 +241,22 @@ void add_set_commands(CLI::App &tool, command_list &commands)
         "secret can be read by others. After set, every word is a KEY or a VALUE (a value may "
         "start with '-').",
         "vuzarad scfg_file=board.txt set MAC_ADDRESS 00:11:22:33:44:55   prints: 0",
-        [set] { return run_set(*set); });
-    commands.back().check_arguments = [set] { return check_set_args(*set); };
-    commands.back().check_input = [set] { return check_set_input(*set); };
-    commands.back().writes = true;
-    app->add_option("-s", set->batch,
-                    "a file of KEY=VALUE lines (or dump's lines) to set too; - for standard input")
-        ->type_name("FILE");
-    app->add_option("KEY VALUE", set->words,
-                    "KEY VALUE or KEY=VALUE pairs; a value that starts with '-' needs \"--\" "
-                    "before the words only when it is -h or --help: set KEY -- --help");
+        [set] { return run_set(*set); }};
+    parts.check_arguments = [set] { return check_set_args(*set); };
+    parts.check_input = [set] { return check_set_input(*set); };
+    parts.raw_words = &set->words;
+    return parts;
+}
 
+command_parts unset_command(CLI::App &app)
+{
     auto keys = std::make_shared<std::vector<std::string>>();
-    app = add_command(tool, commands, "unset",
-                      "Takes every line that sets the items out of the configuration file, "
-                      "through the same durable rewrite as a write: the next start-up gives "
-                      "them their built-in defaults (or the device tree's values). Every key "
-                      "is checked first; one that names no item removes nothing. Prints "
-                      "nothing.",
-                      "vuzarad scfg_file=board.txt unset MAC_ADDRESS MODEL_NAME",
-                      [keys] { return run_unset(*keys); });
-    commands.back().writes = true;
-    app->add_option("KEY", *keys, key_help)->required();
+    app.add_option("KEY", *keys, key_help)->required();
+    return {"Takes every line that sets the items out of the configuration file, "
+            "through the same durable rewrite as a write: the next start-up gives "
+            "them their built-in defaults (or the device tree's values). Every key "
+            "is checked first; one that names no item removes nothing. A KEY may be a "
+            "glob of names, as for get ('PON_*'; quote it). Prints nothing.",
+            "vuzarad scfg_file=board.txt unset MAC_ADDRESS MODEL_NAME",
+            [keys] { return run_unset(*keys); }};
 }

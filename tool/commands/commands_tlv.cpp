@@ -86,40 +86,40 @@ std::string check_tlv_set_args(const tlv_set_args &args)
 
 } // namespace
 
-void add_tlv_commands(CLI::App &tool, command_list &commands)
+command_parts tlv_get_command(CLI::App &app)
 {
     auto type = std::make_shared<std::string>();
-    CLI::App *app = add_command(
-        tool, commands, "tlv-get",
-        "Reads item TYPE with ax_device_config_tlv_get: prints the status code and, when it "
-        "is 0, a blank, the record's len in decimal, a blank and the value bytes in "
-        "hexadecimal.",
-        "vuzarad tlv-get 0   prints: 0 2 0107", [type] { return run_tlv_get(*type); });
-    app->add_option("TYPE", *type, "the item id, an unsigned 32-bit decimal")
+    app.add_option("TYPE", *type, "the item id, an unsigned 32-bit decimal")
         ->required()
         ->check(decimal_uint32);
+    return {"Reads item TYPE with ax_device_config_tlv_get: prints the status code and, when it "
+            "is 0, a blank, the record's len in decimal, a blank and the value bytes in "
+            "hexadecimal.",
+            "vuzarad tlv-get 0   prints: 0 2 0107", [type] { return run_tlv_get(*type); }};
+}
 
+command_parts tlv_set_command(CLI::App &app)
+{
     auto set = std::make_shared<tlv_set_args>();
-    app = add_command(tool, commands, "tlv-set",
-                      "Writes item TYPE with ax_device_config_tlv_set and a record of len LEN "
-                      "and the value bytes HEX; prints the status code.",
-                      "vuzarad scfg_file=board.txt tlv-set 4 1 07   prints: 0",
-                      [set] { return run_tlv_set(*set); });
-    commands.back().check_arguments = [set] { return check_tlv_set_args(*set); };
-    commands.back().writes = true;
-    commands.back().check_input = [set] {
+    app.add_option("TYPE", set->type, "the item id, an unsigned 32-bit decimal")
+        ->required()
+        ->check(decimal_uint32);
+    app.add_option("LEN", set->len, "the record's len, an unsigned 32-bit decimal")
+        ->required()
+        ->check(decimal_uint32);
+    app.add_option("HEX", set->hex,
+                   "the value bytes as hexadecimal pairs in either case, possibly empty (\"\")")
+        ->required()
+        ->check(hex_pairs);
+    command_parts parts{"Writes item TYPE with ax_device_config_tlv_set and a record of len LEN "
+                        "and the value bytes HEX; prints the status code.",
+                        "vuzarad scfg_file=board.txt tlv-set 4 1 07   prints: 0",
+                        [set] { return run_tlv_set(*set); }};
+    parts.check_arguments = [set] { return check_tlv_set_args(*set); };
+    parts.check_input = [set] {
         const uint32_t type = *parse_decimal_uint32(set->type);
         return hex_fits_item(parse_hex(set->hex)->size(),
                              type < scfg_item_count ? &ax_cfg_id[type] : nullptr);
     };
-    app->add_option("TYPE", set->type, "the item id, an unsigned 32-bit decimal")
-        ->required()
-        ->check(decimal_uint32);
-    app->add_option("LEN", set->len, "the record's len, an unsigned 32-bit decimal")
-        ->required()
-        ->check(decimal_uint32);
-    app->add_option("HEX", set->hex,
-                    "the value bytes as hexadecimal pairs in either case, possibly empty (\"\")")
-        ->required()
-        ->check(hex_pairs);
+    return parts;
 }

@@ -81,7 +81,8 @@ std::string read_set_words(const std::vector<std::string> &words, std::vector<se
             continue;
         }
         if (i + 1 >= words.size())
-            return "the last KEY has no VALUE: set takes KEY VALUE or KEY=VALUE";
+            return "the last KEY has no VALUE: set takes KEY VALUE or KEY=VALUE (vuzarad unset " +
+                   word + " takes its line out of the file)";
         pairs.push_back({word, words[i + 1], "", false});
         i += 2;
     }

@@ -187,9 +187,19 @@ private:
 
     bool reached() const { return review_.stopped_at == 0; }
 
+    // A report on a line: start-up applies it, or skips it when it is a refusal,
+    // unless the load stopped before it.
     void report(uint32_t at, std::string message, bool refusal = false)
     {
-        review_.reports.push_back({at, std::move(message)});
+        const startup_action action = !reached() ? startup_action::never_reaches
+                                      : refusal  ? startup_action::skips
+                                                 : startup_action::applies;
+        report_as(at, std::move(message), action, refusal);
+    }
+
+    void report_as(uint32_t at, std::string message, startup_action action, bool refusal)
+    {
+        review_.reports.push_back({at, std::move(message), false, action});
         if (refusal)
             review_.refusals.push_back(review_.reports.back());
     }
@@ -238,9 +248,10 @@ private:
             review_.stopped_at = line.at;
             review_.stop_reason = why;
             ++review_.refused;
-            report(line.at, why + ": start-up stops loading the file here, and no later line is "
-                                  "applied",
-                   true);
+            report_as(line.at,
+                      why + ": start-up stops loading the file here, and no later line is "
+                            "applied",
+                      startup_action::stops, true);
         } else
             report(line.at, why + ": start-up would stop loading the file here too");
     }
@@ -337,8 +348,10 @@ private:
     {
         for (const auto &[id, lines] : set_on_)
             for (size_t i = 0; i + 1 < lines.size(); ++i)
-                report(lines[i], std::string(ax_cfg_id[id].name) + " is set again at line " +
-                                     std::to_string(lines.back()) + ", which wins");
+                report_as(lines[i],
+                          std::string(ax_cfg_id[id].name) + " is set again at line " +
+                              std::to_string(lines.back()) + ", which wins",
+                          startup_action::applies, false);
         // Said apart from the lines: whatever the bytes, every line is still linted.
         if (const std::string controls = controls_.words(); !controls.empty())
             review_.reports.push_back({0, controls, true});
@@ -355,6 +368,28 @@ private:
 };
 
 } // namespace
+
+const char *severity_word(startup_action action)
+{
+    return action == startup_action::applies ? "warning" : "error";
+}
+
+const char *startup_word(startup_action action)
+{
+    switch (action) {
+    case startup_action::applies:
+        return "applies";
+    case startup_action::skips:
+        return "skips";
+    case startup_action::stops:
+        return "stops";
+    case startup_action::never_reaches:
+        return "never-reaches";
+    case startup_action::takes_nothing:
+        return "takes-nothing";
+    }
+    return "applies";
+}
 
 file_review review_configuration(const char *text, uint32_t size)
 {

@@ -10,11 +10,27 @@
 #include <string>
 #include <vector>
 
+// What start-up does with the line (or property) a report is about.
+enum class startup_action {
+    applies,       // it applies it, though otherwise than it says or questionably
+    skips,         // it skips it (no such item, a value the parser refuses)
+    stops,         // it stops loading the file here: no later line applies
+    never_reaches, // a line after the one that stops the load
+    takes_nothing, // the file or the tree as a whole gives nothing
+};
+
 struct lint_report {
     uint32_t line; // as an editor counts lines: line feeds before it, plus one; 0: the file
     std::string message;
     bool warning = false; // said, but no reason for check to fail: start-up applies it as it is
+    startup_action startup = startup_action::applies;
 };
+
+// "error" for what start-up does not apply, "warning" for what it applies.
+const char *severity_word(startup_action action);
+// The action as check --json names it: "applies", "skips", "stops", "never-reaches",
+// "takes-nothing".
+const char *startup_word(startup_action action);
 
 struct file_review {
     std::vector<lint_report> reports;       // in line order
@@ -42,11 +58,15 @@ file_review review_configuration(const char *text, uint32_t size);
 std::optional<file_review> review_file(const std::string &path);
 
 struct tree_review {
-    std::vector<std::string> warnings; // no overrides at all, and why
+    std::vector<std::string> warnings; // no store node at all, and other doubts
+    // A store node from which start-up takes nothing (not at "/ax-scfg", not
+    // compatible, no "options"): the tree is refused.
+    std::vector<std::string> refusals;
     std::vector<lint_report> reports;  // line: the property's place in the node, from 1
     std::vector<std::string> names;    // the names of the properties, in that order
     uint32_t applied = 0;
-    uint32_t refused = 0;                     // properties start-up refuses or skips with a report
+    uint32_t refused = 0; // properties whose value start-up refuses
+    uint32_t skipped = 0; // properties without a value or that name no item
     std::map<uint32_t, std::string> override; // item id: the last property that sets it
 };
 

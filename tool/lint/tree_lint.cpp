@@ -33,15 +33,19 @@ void review_property(const property *prop, uint32_t place, tree_review &review)
     std::vector<lint_report> &reports = review.reports;
     if (length < 2) {
         reports.push_back(
-            {place, std::string(length == 0 ? "has no value" : "holds the empty text") +
-                        ": start-up skips it"});
-        ++review.refused;
+            {place,
+             std::string(length == 0 ? "has no value" : "holds the empty text") +
+                 ": start-up skips it",
+             false, startup_action::skips});
+        ++review.skipped;
         return;
     }
     const void *nul = std::memchr(bytes, '\0', static_cast<size_t>(length));
     if (!nul) {
-        reports.push_back({place, "is no NUL-terminated string (" + std::to_string(length) +
-                                      " bytes without a NUL): start-up refuses it"});
+        reports.push_back({place,
+                           "is no NUL-terminated string (" + std::to_string(length) +
+                               " bytes without a NUL): start-up refuses it",
+                           false, startup_action::skips});
         ++review.refused;
         return;
     }
@@ -66,8 +70,8 @@ void review_property(const property *prop, uint32_t place, tree_review &review)
         std::string message = "no such item " + quoted(name);
         if (const std::vector<std::string> near = similar_item_names(name); !near.empty())
             message += " (did you mean " + key_like(name, near.front()) + "?)";
-        reports.push_back({place, message + ": start-up skips it"});
-        ++review.refused;
+        reports.push_back({place, message + ": start-up skips it", false, startup_action::skips});
+        ++review.skipped;
         return;
     }
     if (status != SCFG_OK) {
@@ -81,7 +85,8 @@ void review_property(const property *prop, uint32_t place, tree_review &review)
                                                  value_forms(*named)
                                            : value_refusal(*named, text)) +
                                       ", and a property's text is taken as it stands, without "
-                                      "braces or quotes"});
+                                      "braces or quotes",
+                           false, startup_action::skips});
         ++review.refused;
         return;
     }
@@ -109,20 +114,25 @@ tree_review review_device_tree()
     if (!root.get()) {
         std::string words = "no \"/ax-scfg\" node: start-up takes no overrides from it";
         device_node_ref elsewhere(of_find_node_by_name(nullptr, "ax-scfg"));
+        // A board without the node is a board without overrides; a node in the
+        // wrong place is overrides that never apply.
         if (elsewhere.get())
-            words += " (a node named ax-scfg stands elsewhere; only the one at the root counts)";
-        review.warnings.push_back(words);
+            review.refusals.push_back(words + " (a node named ax-scfg stands at " +
+                                      host_dt::path_of(elsewhere.get()) +
+                                      "; only the one at the root counts)");
+        else
+            review.warnings.push_back(words);
         return review;
     }
     if (of_device_is_compatible(root.get(), "velmora,ax-scfg") <= 0) {
-        review.warnings.push_back("the \"/ax-scfg\" node is not compatible with "
+        review.refusals.push_back("the \"/ax-scfg\" node is not compatible with "
                                   "\"velmora,ax-scfg\": start-up takes no overrides from it");
         return review;
     }
     const std::string root_path = host_dt::path_of(root.get());
     device_node_ref options(of_find_node_by_name(root.release(), "options"));
     if (!options.get()) {
-        review.warnings.push_back("no \"options\" node under \"/ax-scfg\": start-up takes no "
+        review.refusals.push_back("no \"options\" node under \"/ax-scfg\": start-up takes no "
                                   "overrides from it");
         return review;
     }

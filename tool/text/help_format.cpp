@@ -77,3 +77,13 @@ std::string wrapping_formatter::make_help(const CLI::App *app, std::string name,
 {
     return wrap_lines(CLI::Formatter::make_help(app, std::move(name), mode), width_);
 }
+
+std::string wrapping_formatter::make_option_usage(const CLI::Option *opt) const
+{
+    if (opt->get_expected_max() >= CLI::detail::expected_max_vector_size ||
+        opt->get_expected_max() <= 1)
+        return CLI::Formatter::make_option_usage(opt);
+    const std::string name = make_option_name(opt, true);
+    return opt->get_required() ? name : "[" + name + "]";
+}
+

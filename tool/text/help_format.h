@@ -15,6 +15,8 @@ public:
     explicit wrapping_formatter(size_t width = 80) : width_(width) {}
     std::string make_help(const CLI::App *app, std::string name,
                           CLI::AppFormatMode mode) const override;
+    // A positional of a fixed few words shows by its name alone ("[A B]").
+    std::string make_option_usage(const CLI::Option *opt) const override;
 
 private:
     size_t width_;

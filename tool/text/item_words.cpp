@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <unordered_map>
 
 #include "core/codec/codec.h"
 
@@ -28,6 +30,19 @@ size_t longest_name()
     for (const cfg_item &row : ax_cfg_id)
         longest = std::max(longest, std::strlen(row.name));
     return longest;
+}
+
+// Every name in upper case, to the name: a key that differs from a name only in
+// case is found in one look-up.
+const std::unordered_map<std::string, const char *> &names_by_upper_case()
+{
+    static const std::unordered_map<std::string, const char *> names = [] {
+        std::unordered_map<std::string, const char *> index;
+        for (const cfg_item &row : ax_cfg_id)
+            index.emplace(upper(row.name), row.name);
+        return index;
+    }();
+    return names;
 }
 
 size_t edit_distance(const std::string &a, const std::string &b)
@@ -60,6 +75,12 @@ std::string quoted_list(const std::vector<std::string> &names)
 
 } // namespace
 
+// The search below costs the key's length times every name's.  A file or a device
+// tree within the tool's bounds can name hundreds of thousands of unknown items, so
+// one run of the tool searches for the first few distinct keys only: the later ones
+// are named without a guess, and the run's cost stays bounded.
+constexpr size_t near_name_searches = 100;
+
 std::vector<std::string> similar_item_names(const std::string &key)
 {
     std::string name = upper(key);
@@ -69,24 +90,47 @@ std::vector<std::string> similar_item_names(const std::string &key)
     // Near enough to be a slip of the hand: a third of the name at most.  The
     // distance is at least the difference in length, so a key longer than every
     // name by more than that is near none, and gets no search (a hostile key can be
-    // megabytes long, and the search costs its length times every name's).
+    // megabytes long).
     const size_t limit = std::max<size_t>(1, name.size() / 3);
     if (name.empty() || name.size() > longest_name() + limit)
         return {};
-    for (const cfg_item &row : ax_cfg_id)
-        if (upper(row.name) == name)
-            return {row.name};
+    if (const auto same = names_by_upper_case().find(name); same != names_by_upper_case().end())
+        return {same->second};
 
+    static std::map<std::string, std::vector<std::string>> searched;
+    if (const auto done = searched.find(name); done != searched.end())
+        return done->second;
+    if (searched.size() >= near_name_searches)
+        return {};
     std::vector<std::pair<size_t, std::string>> near;
-    for (const cfg_item &row : ax_cfg_id) {
-        const size_t distance = edit_distance(name, upper(row.name));
-        if (distance <= limit)
-            near.emplace_back(distance, row.name);
+    for (const auto &[upper_name, row_name] : names_by_upper_case()) {
+        const size_t gap = upper_name.size() > name.size() ? upper_name.size() - name.size()
+                                                           : name.size() - upper_name.size();
+        if (gap > limit)
+            continue;
+        if (const size_t distance = edit_distance(name, upper_name); distance <= limit)
+            near.emplace_back(distance, row_name);
     }
     std::sort(near.begin(), near.end());
     std::vector<std::string> names;
     for (size_t i = 0; i < near.size() && i < 3; ++i)
         names.push_back(near[i].second);
+    searched.emplace(name, names);
+    return names;
+}
+
+std::vector<std::string> similar_words(const std::string &word,
+                                       const std::vector<std::string> &words)
+{
+    const size_t limit = std::max<size_t>(1, word.size() / 3);
+    std::vector<std::pair<size_t, std::string>> near;
+    for (const std::string &candidate : words)
+        if (const size_t distance = edit_distance(word, candidate); distance <= limit)
+            near.emplace_back(distance, candidate);
+    std::sort(near.begin(), near.end());
+    std::vector<std::string> names;
+    for (const auto &[distance, candidate] : near)
+        names.push_back(candidate);
     return names;
 }
 
@@ -150,8 +194,10 @@ std::string refused_value_words(const cfg_item &item, const std::string &value)
                                       ? "; a text is given as the numbers of its bytes, as "
                                         "0x61,0x62 for the text ab"
                                       : "";
-    return shown + " is not a " + lookup_parser_name(item.parser) + " value for " +
-           item.name + ": it takes " + value_forms(item) + text_form;
+    const std::string type = lookup_parser_name(item.parser);
+    const char *article = std::strchr("AEIOU", type.front()) ? "an " : "a ";
+    return shown + " is not " + article + type + " value for " + item.name + ": it takes " +
+           value_forms(item) + text_form;
 }
 
 std::string type_keywords()

@@ -12,7 +12,13 @@
 // The names that a key which names no item was probably meant as: the name that
 // differs only in case (and in the case of its "CFG_ID_" prefix), else the nearest
 // few by edit distance; none when nothing is near.
+// The search runs for the first 100 distinct keys of a run only; later keys get none.
 std::vector<std::string> similar_item_names(const std::string &key);
+
+// The words among `words` within a third of `word`'s length in edit distance, the
+// nearest first (a command meant by an unknown word).
+std::vector<std::string> similar_words(const std::string &word,
+                                       const std::vector<std::string> &words);
 
 // The name `name` in the form of `key`: with the "CFG_ID_" prefix when the key has
 // one in any case, bare otherwise.
