@@ -110,7 +110,7 @@ TEST_F(ToolSecrets, ListsAndComparisonsHideTheValue)
     put_with_mode("board.txt", "CHAR-ARRAY CFG_ID_PASSWD = 75,11;\nCHAR CFG_ID_DATAPATH_MODE = 2;\n",
                   0600);
     const tool_result diff = run({"-f", "board.txt", "diff"});
-    EXPECT_EQ(diff.status, 0);
+    EXPECT_EQ(diff.status, 1); // something differs
     EXPECT_NE(diff.out.find("CFG_ID_PASSWD"), std::string::npos) << diff.out;
     EXPECT_NE(diff.out.find(" = <hidden>;\n"), std::string::npos) << diff.out;
     expect_hidden(diff.out, "diff");
