@@ -187,9 +187,10 @@ command_parts check_command(CLI::App &app)
         "file that others can read. Control bytes in the file are reported apart (which, and "
         "where), and every line is still linted. A secret's value is never shown. FILE may be "
         "a pipe or - for standard input (read to its end, at most 16 MiB). With --dtb it "
-        "lints the device tree's overrides the same way (DTB: property NAME: message), warns "
-        "when the tree has no compatible \"/ax-scfg\" node or no \"options\" node, and reports "
-        "the file lines that a property overrides. Exit status 0 only when every file (and the "
+        "lints the device tree's overrides the same way (DTB: property NAME: error: message), "
+        "warns when the tree has no node named ax-scfg, refuses a tree whose store node gives "
+        "start-up nothing (not at \"/ax-scfg\", not compatible, no \"options\" node), and "
+        "reports the file lines that a property overrides. Exit status 0 only when every file (and the "
         "overrides) would apply completely and unchanged.",
             "vuzarad --dtb board.dtb check board.txt", [args] { return run_check(*args); }};
 }
