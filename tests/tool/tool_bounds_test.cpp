@@ -128,4 +128,23 @@ TEST_F(ToolBounds, LongKeysAreNotSearchedForNames)
               std::string::npos);
 }
 
+// The search for near names runs for the first 100 distinct unknown keys of a run;
+// a file of hundreds of thousands of them costs no more than that.  The same key
+// again gets its guess again.
+TEST_F(ToolBounds, NearNamesAreSearchedForTheFirstHundredKeys)
+{
+    std::string text;
+    for (int i = 0; i < 150; ++i)
+        text += "STRING CFG_ID_MODEL_NAME" + std::to_string(i) + " = x;\n";
+    text += "STRING CFG_ID_MODEL_NAME0 = x;\n";
+    put("board.txt", text);
+    const tool_result r = run({"check", "board.txt"});
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> out = r.out_lines();
+    ASSERT_EQ(out.size(), 151u) << r.out;
+    const std::string guess = "(did you mean CFG_ID_MODEL_NAME?)";
+    for (size_t i = 0; i < out.size(); ++i)
+        EXPECT_EQ(out[i].find(guess) != std::string::npos, i < 100 || i == 150) << out[i];
+}
+
 } // namespace
