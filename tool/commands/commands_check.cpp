@@ -37,25 +37,50 @@ void print_finding(const finding &found)
                 terminal_safe(found.report.message).c_str());
 }
 
-// One JSON array of {file, line, property, severity, startup, message}: line and
-// property null where they do not apply.
-void print_findings_json(const std::vector<finding> &findings)
+// One JSON object of {file, line, property, severity, startup, message}: line and
+// property null where they do not apply; `first` says whether one came before it
+// in the array.
+void print_finding_json(const finding &found, bool first)
 {
-    std::printf("[");
-    for (size_t i = 0; i < findings.size(); ++i) {
-        const finding &found = findings[i];
-        const std::string line = found.line == 0 || !found.property.empty()
-                                     ? "null"
-                                     : std::to_string(found.line);
-        std::printf("%s\n  {\"file\": %s, \"line\": %s, \"property\": %s, \"severity\": "
-                    "\"%s\", \"startup\": \"%s\", \"message\": %s}",
-                    i ? "," : "", json_string(found.file).c_str(), line.c_str(),
-                    found.property.empty() ? "null" : json_string(found.property).c_str(),
-                    severity_word(found.report.startup), startup_word(found.report.startup),
-                    json_string(found.report.message).c_str());
-    }
-    std::printf("%s]\n", findings.empty() ? "" : "\n");
+    const std::string line =
+        found.line == 0 || !found.property.empty() ? "null" : std::to_string(found.line);
+    std::printf("%s\n  {\"file\": %s, \"line\": %s, \"property\": %s, \"severity\": "
+                "\"%s\", \"startup\": \"%s\", \"message\": %s}",
+                first ? "" : ",", json_string(found.file).c_str(), line.c_str(),
+                found.property.empty() ? "null" : json_string(found.property).c_str(),
+                severity_word(found.report.startup), startup_word(found.report.startup),
+                json_string(found.report.message).c_str());
 }
+
+// Where the findings go as they are made, so that a file of hundreds of thousands of
+// reports is never held twice: printed at once, in the human form or as JSON.
+class finding_printer {
+public:
+    explicit finding_printer(bool json) : json_(json)
+    {
+        if (json_)
+            std::printf("[");
+    }
+    finding_printer(const finding_printer &) = delete;
+    finding_printer &operator=(const finding_printer &) = delete;
+    ~finding_printer()
+    {
+        if (json_)
+            std::printf("%s]\n", count_ ? "\n" : "");
+    }
+    void operator()(const finding &found)
+    {
+        if (json_)
+            print_finding_json(found, count_ == 0);
+        else
+            print_finding(found);
+        ++count_;
+    }
+
+private:
+    bool json_;
+    size_t count_ = 0;
+};
 
 // A secret that the file's mode lets others read: its value is as good as public.
 void report_readable_secrets(const input_read &file, file_review &review)
@@ -75,21 +100,20 @@ void report_readable_secrets(const input_read &file, file_review &review)
 
 // The device tree's own reports: whether start-up takes anything from it, and each
 // property's.
-bool review_tree(const tree_review &tree, std::vector<finding> &findings)
+void print_tree(const tree_review &tree, finding_printer &print)
 {
     const std::string &dtb = settings.dtb;
     for (const std::string &warning : tree.warnings)
-        findings.push_back({dtb, 0, "", {0, warning, true, startup_action::applies}});
+        print({dtb, 0, "", {0, warning, true, startup_action::applies}});
     for (const std::string &refusal : tree.refusals)
-        findings.push_back({dtb, 0, "", {0, refusal, false, startup_action::takes_nothing}});
+        print({dtb, 0, "", {0, refusal, false, startup_action::takes_nothing}});
     for (const lint_report &report : tree.reports)
-        findings.push_back({dtb, report.line, tree.names[report.line - 1], report});
-    return tree.reports.empty() && tree.refusals.empty();
+        print({dtb, report.line, tree.names[report.line - 1], report});
 }
 
-// One file's reports (and, with `tree_reports`, the device tree's) added to
-// `findings`; whether the file (and the tree) would apply completely and unchanged.
-bool check_one(const std::string &path, bool tree_reports, std::vector<finding> &findings)
+// One file's reports (and, with `tree_reports`, the device tree's) printed; whether
+// the file (and the tree) would apply completely and unchanged.
+bool check_one(const std::string &path, bool tree_reports, finding_printer &print)
 {
     const input_read file = read_bounded(path);
     if (!file.why.empty()) {
@@ -100,9 +124,9 @@ bool check_one(const std::string &path, bool tree_reports, std::vector<finding> 
                                    file.why.rfind("larger than", 0) != 0);
         if (voice::verbose() && safe_to_open)
             (void)load_file(path.c_str(), nullptr);
-        findings.push_back({path, 0, "",
-                            {0, "not loaded (" + file.why + "): start-up would apply nothing from it",
-                             false, startup_action::takes_nothing}});
+        print({path, 0, "",
+               {0, "not loaded (" + file.why + "): start-up would apply nothing from it", false,
+                startup_action::takes_nothing}});
         return false;
     }
     file_review review =
@@ -123,15 +147,14 @@ bool check_one(const std::string &path, bool tree_reports, std::vector<finding> 
     }
     std::stable_sort(review.reports.begin(), review.reports.end(),
                      [](const lint_report &a, const lint_report &b) { return a.line < b.line; });
-    for (const lint_report &report : review.reports)
-        findings.push_back({path, report.line, "", report});
     bool clean = std::all_of(review.reports.begin(), review.reports.end(),
                              [](const lint_report &r) { return r.warning; });
+    for (lint_report &report : review.reports)
+        print({path, report.line, "", std::move(report)});
     if (!settings.dtb.empty()) {
-        std::vector<finding> tree_findings;
-        clean = review_tree(tree, tree_findings) && clean;
+        clean = clean && tree.reports.empty() && tree.refusals.empty();
         if (tree_reports)
-            findings.insert(findings.end(), tree_findings.begin(), tree_findings.end());
+            print_tree(tree, print);
     }
     return clean;
 }
@@ -145,17 +168,10 @@ struct check_args {
 int run_check(const check_args &args)
 {
     int code = exit_ok;
-    std::vector<finding> findings;
-    for (size_t i = 0; i < args.paths.size(); ++i) {
-        const size_t first = findings.size();
-        if (!check_one(args.paths[i], i == 0, findings))
+    finding_printer print(args.json);
+    for (size_t i = 0; i < args.paths.size(); ++i)
+        if (!check_one(args.paths[i], i == 0, print))
             code = exit_failed;
-        if (!args.json)
-            for (size_t j = first; j < findings.size(); ++j)
-                print_finding(findings[j]);
-    }
-    if (args.json)
-        print_findings_json(findings);
     return code;
 }
 
