@@ -13,7 +13,7 @@
 namespace host_faults {
 namespace {
 
-constexpr size_t kind_count = static_cast<size_t>(call::lock) + 1;
+constexpr size_t kind_count = static_cast<size_t>(call::same) + 1;
 
 size_t index_of(call c)
 {
@@ -33,7 +33,8 @@ bool needs_power(call c)
     case call::unlink:
     case call::resolve:
     case call::set_owner:
-    case call::lock: return true;
+    case call::lock:
+    case call::same: return true;
     default: return false;
     }
 }
@@ -54,11 +55,13 @@ struct armed_faults {
     uint64_t bytes_to_cut = 0;
     bool power_off = false;
     std::vector<due_action> before[kind_count];
+    std::vector<due_action> before_steps;
     std::vector<due_action> in_read_copy;
     std::vector<due_action> in_store;
 };
 
 std::atomic<unsigned> call_counts[kind_count];
+std::atomic<unsigned> step_count{0};
 std::atomic<unsigned> read_copies{0};
 std::atomic<unsigned> stores{0};
 std::atomic<unsigned> read_waits{0};
@@ -149,6 +152,20 @@ void before_nth(call c, unsigned n, std::function<void()> action)
     anything_armed = true;
 }
 
+void before_step(unsigned n, std::function<void()> action)
+{
+    if (n == 0)
+        return;
+    const std::lock_guard<std::mutex> hold(state_mutex);
+    armed.before_steps.push_back({step_count.load() + n, std::move(action)});
+    anything_armed = true;
+}
+
+unsigned steps()
+{
+    return step_count.load();
+}
+
 void during_nth_read_copy(unsigned n, std::function<void()> action)
 {
     if (n == 0)
@@ -183,6 +200,7 @@ void reset()
     read_waits = 0;
     for (std::atomic<unsigned> &count : call_counts)
         count = 0;
+    step_count = 0;
     read_copies = 0;
     blocks_made = 0;
 }
@@ -205,9 +223,13 @@ long live_allocations()
 outcome enter(call c)
 {
     const unsigned number = call_counts[index_of(c)].fetch_add(1) + 1;
+    const bool is_step = c != call::allocation && c != call::mutex_init;
+    const unsigned step = is_step ? step_count.fetch_add(1) + 1 : 0;
     if (!anything_armed.load())
         return outcome::proceed;
 
+    if (is_step)
+        run_due(armed.before_steps, step);
     run_due(armed.before[index_of(c)], number);
     const std::lock_guard<std::mutex> hold(state_mutex);
     const bool fails_nth = take(armed.fail_at[index_of(c)], number);

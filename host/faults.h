@@ -15,19 +15,20 @@ namespace host_faults {
 
 enum class call {
     allocation, // scfg_kmalloc, scfg_kstrdup, ax_malloc
-    open,       // ax_file_open, ax_file_create
+    open,       // ax_file_open, ax_file_open_at, ax_file_create_temp_at
     read,       // ax_file_read
     write,      // ax_file_write
     sync,       // ax_file_sync
     close,      // ax_file_close
-    rename,     // ax_file_rename
-    sync_dir,   // ax_file_sync_dir
-    unlink,     // ax_file_unlink
-    resolve,    // ax_file_resolve
-    owner,      // ax_file_owner
+    rename,     // ax_file_rename_at
+    sync_dir,   // ax_folder_sync
+    unlink,     // ax_file_unlink_at, each removal of ax_file_remove_leftovers_at
+    resolve,    // ax_folder_open
+    owner,      // ax_file_stat
     set_owner,  // ax_file_set_owner
     mutex_init, // ax_mutex_init
-    lock,       // ax_file_lock_folder
+    lock,       // ax_file_lock_at
+    same,       // ax_file_same_at
 };
 
 // The n-th call of kind `c` from now (1-based) fails; n = 0 arms nothing.  Several
@@ -52,6 +53,14 @@ void power_cut_after(uint64_t bytes);
 // the n-th call of kind `c` from now (1-based); the call then goes on as armed.  A
 // test can so change a file between two operations of a rewrite.
 void before_nth(call c, unsigned n, std::function<void()> action);
+
+// The steps of the file work: every call of the kinds above but allocation and
+// mutex_init, in the order made.  Runs `action` once, as before_nth does, just
+// before the n-th step from now (1-based), whatever its kind: a test can so make an
+// attacker's move between any two steps of a write or a read.
+void before_step(unsigned n, std::function<void()> action);
+// Steps since the last reset().
+unsigned steps();
 
 // Runs `action` once in the n-th copy of an item's value that a read makes from now
 // (1-based), after the copy and before the read checks that no store overlapped it.

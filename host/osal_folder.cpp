@@ -1,27 +1,166 @@
 // SPDX-License-Identifier: GPL-2.0-only
-// The folder calls of the OS abstraction layer over POSIX: the writers' lock, the
-// temporary file of one writer, and the leftovers of writers that died.
+// The folder calls of the OS abstraction layer over POSIX: the folder of a file
+// reached once, under the link rule, and every later step relative to it (the
+// writers' lock, one writer's temporary file, the rename, the leftovers of writers
+// that died, the folder's flush).  A folder handle is a descriptor of the folder
+// open for reading.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 #include "core/seam/ax_osal.h"
 #include "host/fault_points.h"
-#include "host/folder_of.h"
+#include "host/osal_handles.h"
 
 namespace {
 
 using host_faults::call;
 using host_faults::outcome;
+using host_osal::open_at;
+
+bool fails(call c)
+{
+    return host_faults::enter(c) == outcome::fail;
+}
+
+// Closes a descriptor when it goes, unless handed on.
+class descriptor {
+public:
+    explicit descriptor(int fd = -1) : fd_(fd) {}
+    descriptor(const descriptor &) = delete;
+    descriptor &operator=(const descriptor &) = delete;
+    ~descriptor() { reset(); }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+// The link rule, the kernel's for shared folders (fs.protected_symlinks) extended
+// to every folder that its group or others can write: a link there is followed
+// only when its owner is the one who follows it or owns the folder.  0, or -EACCES.
+int link_allowed(int folder, const struct stat &link)
+{
+    struct stat dir {};
+    if (::fstat(folder, &dir) != 0)
+        return -errno;
+    if ((dir.st_mode & (S_IWGRP | S_IWOTH)) && link.st_uid != ::geteuid() &&
+        link.st_uid != dir.st_uid)
+        return -EACCES;
+    return 0;
+}
+
+// The target of the link `name` in `folder`, once the rule allows following it.
+int follow_link(int folder, const char *name, const struct stat &link, std::string *target)
+{
+    if (const int refused = link_allowed(folder, link); refused != 0)
+        return refused;
+    char text[4096];
+    const ssize_t n = ::readlinkat(folder, name, text, sizeof(text));
+    if (n < 0)
+        return -errno;
+    if (n == 0 || static_cast<size_t>(n) == sizeof(text))
+        return -ENAMETOOLONG;
+    target->assign(text, static_cast<size_t>(n));
+    return 0;
+}
+
+// The walk itself, one name at a time, each opened without following it: the
+// links it meets are followed under the rule, at most AX_MAXSYMLINKS of them.
+// `start` is where a relative path begins; the result is the folder, open for
+// reading, and the last name in *name.
+int32_t walk(const std::string &path, int start, unsigned links, char *name)
+{
+    std::string rest = path;
+    descriptor dir(open_at(rest[0] == '/' ? AT_FDCWD : start, rest[0] == '/' ? "/" : ".",
+                           O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+    if (dir.get() < 0)
+        return -errno;
+    for (;;) {
+        if (rest.empty())
+            return -EISDIR; // a path that ends in '/' names a folder
+        if (rest[0] == '/') {
+            dir.reset(open_at(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+            if (dir.get() < 0)
+                return -errno;
+            rest.erase(0, rest.find_first_not_of('/'));
+            if (rest.empty())
+                return -EISDIR;
+        }
+        const size_t slash = rest.find('/');
+        const bool last = slash == std::string::npos;
+        const std::string part = rest.substr(0, slash);
+        const size_t next = last ? std::string::npos : rest.find_first_not_of('/', slash);
+        const std::string after = next == std::string::npos ? "" : rest.substr(next);
+        if (part.size() > AX_NAME_MAX)
+            return -ENAMETOOLONG;
+        if (!last && after.empty())
+            return -EISDIR;
+        struct stat st {};
+        if (::fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !last || part == "." || part == "..")
+                return -errno;
+        } else if (S_ISLNK(st.st_mode)) {
+            if (++links > AX_MAXSYMLINKS)
+                return -ELOOP;
+            std::string target;
+            if (const int failed = follow_link(dir.get(), part.c_str(), st, &target); failed != 0)
+                return failed;
+            rest = last ? target : target + "/" + after;
+            continue;
+        } else if (!last || part == "." || part == "..") {
+            if (!S_ISDIR(st.st_mode))
+                return -ENOTDIR;
+            if (last)
+                return -EISDIR;
+            dir.reset(open_at(dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+            if (dir.get() < 0)
+                return -errno;
+            rest = after;
+            continue;
+        }
+        // The last name: a file, or nothing yet.
+        const int folder = open_at(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+        if (folder < 0)
+            return -errno;
+        std::memcpy(name, part.c_str(), part.size() + 1);
+        return folder;
+    }
+}
+
+// openat2(2) where the system has it: the folder part of the path walked in one
+// call when it holds no link at all; -ELOOP when it holds one, and -ENOSYS where
+// the call is missing, for the walk of one's own.
+int open_folder_without_links(const std::string &folder)
+{
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    long fd;
+    do
+        fd = ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof(how));
+    while (fd == -1 && errno == EINTR);
+    return fd >= 0 ? static_cast<int>(fd) : -errno;
+}
 
 uint64_t now_ms()
 {
@@ -37,94 +176,241 @@ void sleep_ms(unsigned ms)
     }
 }
 
+bool is_one_name(const char *name)
+{
+    return name && *name && !std::strchr(name, '/');
+}
+
 } // namespace
 
-// flock(2), as the module takes it on the same folder: the two kinds of lock the
+int32_t ax_folder_open(const char *path, char *name)
+{
+    if (fails(call::resolve))
+        return -EIO;
+    if (!path || !name)
+        return -EINVAL;
+    if (!*path)
+        return -ENOENT;
+    const std::string whole = path;
+    const size_t slash = whole.rfind('/');
+    const std::string last = slash == std::string::npos ? whole : whole.substr(slash + 1);
+    if (last.empty())
+        return -EISDIR;
+    if (last.size() > AX_NAME_MAX)
+        return -ENAMETOOLONG;
+    // Most paths hold no link: the folder in one call, and the last name looked at
+    // once.  Any link on the way, and the walk is made name by name.
+    if (last != "." && last != "..") {
+        const std::string folder =
+            slash == std::string::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
+        const int fd = open_folder_without_links(folder);
+        if (fd >= 0) {
+            descriptor dir(fd);
+            struct stat st {};
+            if (::fstatat(fd, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)
+                return -errno;
+            if (!S_ISLNK(st.st_mode)) {
+                std::memcpy(name, last.c_str(), last.size() + 1);
+                return dir.release();
+            }
+            std::string target;
+            if (const int failed = follow_link(fd, last.c_str(), st, &target); failed != 0)
+                return failed;
+            if (target[0] != '/') {
+                // Relative to the folder just reached: walked from there.
+                const int dir_path = open_at(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+                if (dir_path < 0)
+                    return -errno;
+                const descriptor from(dir_path);
+                return walk(target, from.get(), 1, name);
+            }
+            return walk(target, AT_FDCWD, 1, name);
+        }
+        if (fd != -ELOOP && fd != -ENOSYS && fd != -EPERM && fd != -EAGAIN && fd != -EXDEV)
+            return fd;
+    }
+    return walk(whole, AT_FDCWD, 0, name);
+}
+
+void ax_folder_close(int32_t folder)
+{
+    if (folder >= 0)
+        ::close(folder);
+}
+
+int32_t ax_folder_sync(int32_t folder)
+{
+    if (fails(call::sync_dir))
+        return -EIO;
+    return ::fsync(folder) == 0 ? 0 : -errno;
+}
+
+int32_t ax_file_create_temp_at(int32_t folder, char *name_template, uint32_t mode)
+{
+    if (fails(call::open))
+        return -EIO;
+    const size_t length = name_template ? std::strlen(name_template) : 0;
+    if (!is_one_name(name_template) || length < 6 ||
+        std::strcmp(name_template + length - 6, "XXXXXX") != 0)
+        return -EINVAL;
+    static constexpr char letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const auto host_mode = static_cast<mode_t>(mode & 07777);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof(random), 0) != sizeof(random))
+            return -EIO;
+        for (size_t i = 0; i < 6; ++i)
+            name_template[length - 6 + i] = letters[random[i] % (sizeof(letters) - 1)];
+        const int fd = open_at(folder, name_template,
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, host_mode);
+        if (fd == -1 && errno == EEXIST)
+            continue;
+        if (fd == -1)
+            return -errno;
+        // The umask narrowed the mode; the writer asks for that of the file it
+        // replaces.
+        if (::fchmod(fd, host_mode) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlinkat(folder, name_template, 0);
+            return -error;
+        }
+        return fd;
+    }
+    return -EEXIST;
+}
+
+int32_t ax_file_rename_at(int32_t folder, const char *from, const char *to, uint32_t flags)
+{
+    if (fails(call::rename))
+        return -EIO;
+    if (!is_one_name(from) || !is_one_name(to) || (flags & ~AX_RENAME_NOREPLACE))
+        return -EINVAL;
+    if (!(flags & AX_RENAME_NOREPLACE))
+        return ::renameat(folder, from, folder, to) == 0 ? 0 : -errno;
+    if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return -errno;
+    // A file system without the flag: the name checked just before.
+    struct stat st {};
+    if (::fstatat(folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return -EEXIST;
+    return ::renameat(folder, from, folder, to) == 0 ? 0 : -errno;
+}
+
+int32_t ax_file_unlink_at(int32_t folder, const char *name)
+{
+    if (fails(call::unlink))
+        return -EIO;
+    if (!is_one_name(name))
+        return -EINVAL;
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -errno;
+    if (!S_ISREG(st.st_mode))
+        return -AX_ENOTREG;
+    return ::unlinkat(folder, name, 0) == 0 ? 0 : -errno;
+}
+
+int32_t ax_file_remove_leftovers_at(int32_t folder, const char *prefix)
+{
+    if (!is_one_name(prefix))
+        return -EINVAL;
+    const size_t prefix_length = std::strlen(prefix);
+    if (::lseek(folder, 0, SEEK_SET) != 0)
+        return -errno;
+    int32_t removed = 0;
+    alignas(8) char entries[8192];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, folder, entries, sizeof(entries));
+        if (got == -1 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -errno;
+        if (got == 0)
+            return removed;
+        for (long at = 0; at < got;) {
+            struct entry {
+                uint64_t ino;
+                int64_t off;
+                unsigned short reclen;
+                unsigned char type;
+                char name[1];
+            };
+            const auto *e = reinterpret_cast<const entry *>(entries + at);
+            at += e->reclen;
+            if (std::strncmp(e->name, prefix, prefix_length) != 0)
+                continue;
+            // Never a link, a folder or anything else: a regular file only.
+            if (e->type != DT_REG) {
+                struct stat st {};
+                if (e->type != DT_UNKNOWN ||
+                    ::fstatat(folder, e->name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    !S_ISREG(st.st_mode))
+                    continue;
+            }
+            if (fails(call::unlink))
+                continue;
+            if (::unlinkat(folder, e->name, 0) == 0)
+                ++removed;
+        }
+    }
+}
+
+// flock(2) on the lock file, as the module takes it: the two kinds of lock the
 // kernel keeps apart are the same kind here.  Tried without blocking, then again
 // after growing pauses until the bound, so that no writer waits forever.
-int32_t ax_file_lock_folder(const char *path, uint32_t wait_ms)
+int32_t ax_file_lock_at(int32_t folder, const char *name, uint32_t wait_ms)
 {
-    if (host_faults::enter(call::lock) == outcome::fail)
+    if (fails(call::lock))
         return -ENOLCK;
-    if (!path)
+    if (!is_one_name(name))
         return -EINVAL;
-    const std::string folder = host_paths::folder_of(path);
-    int fd;
-    do
-        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd == -1 && errno == EINTR);
+    const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = -1;
+    for (int attempt = 0; fd == -1 && attempt < 3; ++attempt) {
+        fd = open_at(folder, name, flags, 0);
+        if (fd != -1 || errno != ENOENT)
+            break;
+        // Made here, exactly 0600 whatever the umask; another writer may make it first.
+        fd = open_at(folder, name, flags | O_CREAT | O_EXCL, 0600);
+        if (fd != -1 && ::fchmod(fd, 0600) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return -error;
+        }
+        if (fd == -1 && errno != EEXIST)
+            break;
+    }
     if (fd == -1)
         return -errno;
+    descriptor lock(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return -errno;
+    if (!S_ISREG(st.st_mode))
+        return -AX_ENOTREG;
     const uint64_t deadline = now_ms() + wait_ms;
     unsigned pause = 1;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return fd;
+            return lock.release();
         const int error = errno;
-        if (error != EWOULDBLOCK && error != EINTR) {
-            ::close(fd);
+        if (error != EWOULDBLOCK && error != EINTR)
             return -error;
-        }
         const uint64_t now = now_ms();
-        if (now >= deadline) {
-            ::close(fd);
+        if (now >= deadline)
             return -EWOULDBLOCK;
-        }
         sleep_ms(static_cast<unsigned>(std::min<uint64_t>(pause, deadline - now)));
         pause = pause < 16 ? pause * 2 : 16;
     }
 }
 
+// Closing the lock file's only descriptor releases its lock.
 void ax_file_unlock(int32_t handle)
 {
-    if (handle < 0)
-        return;
-    (void)::flock(handle, LOCK_UN);
-    ::close(handle);
-}
-
-int32_t ax_file_create_temp(char *name_template, uint32_t mode)
-{
-    if (host_faults::enter(call::open) == outcome::fail)
-        return -EIO;
-    if (!name_template)
-        return -EINVAL;
-    const int fd = ::mkostemp(name_template, O_CLOEXEC);
-    if (fd == -1)
-        return -errno;
-    // mkostemp makes the file 0600; the writer asks for the mode of the file it
-    // replaces.
-    if (::fchmod(fd, static_cast<mode_t>(mode & 07777)) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(name_template);
-        return -error;
-    }
-    return fd;
-}
-
-int32_t ax_file_remove_leftovers(const char *path, const char *suffix)
-{
-    if (!path || !suffix)
-        return -EINVAL;
-    const std::string folder = host_paths::folder_of(path);
-    const std::string prefix = host_paths::name_of(path) + suffix;
-    DIR *dir = ::opendir(folder.c_str());
-    if (!dir)
-        return -errno;
-    const int dir_fd = ::dirfd(dir);
-    int32_t removed = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0)
-            continue;
-        struct stat st {};
-        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        if (host_faults::enter(call::unlink) == outcome::fail)
-            continue;
-        if (::unlinkat(dir_fd, entry->d_name, 0) == 0)
-            ++removed;
-    }
-    ::closedir(dir);
-    return removed;
+    if (handle >= 0)
+        ::close(handle);
 }

@@ -8,14 +8,15 @@
 #include "core/registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
-uint32_t scfg_parse_value(const char *key, const char *value, const cfg_item **item,
-                          uint8_t *scratch)
+namespace {
+
+uint32_t parse_resolved(const cfg_item *found, const char *key, const char *value,
+                        const cfg_item **item, uint8_t *scratch)
 {
     // Parsers write as many bytes as the text gives; the zeros behind them are what
     // fills a short value, and anything past the item's length is dropped.
     memset(scratch, 0, scfg_scratch_size);
 
-    const cfg_item *found = lookup_config_item_by_id(key);
     if (!found) {
         scfg_log(SCFG_LOG_DEBUG, "No such configure item:%s\n", key);
         return SCFG_ERROR;
@@ -34,14 +35,27 @@ uint32_t scfg_parse_value(const char *key, const char *value, const cfg_item **i
     return SCFG_OK;
 }
 
-uint32_t scfg_update(const char *key, const char *value)
+} // namespace
+
+uint32_t scfg_parse_value(const char *key, const char *value, const cfg_item **item,
+                          uint8_t *scratch)
+{
+    return parse_resolved(lookup_config_item_by_id(key), key, value, item, scratch);
+}
+
+uint32_t scfg_update_resolved(const cfg_item *resolved, const char *key, const char *value)
 {
     uint8_t scratch[scfg_scratch_size];
     const cfg_item *item = nullptr;
-    const uint32_t status = scfg_parse_value(key, value, &item, scratch);
+    const uint32_t status = parse_resolved(resolved, key, value, &item, scratch);
     if (status != SCFG_OK)
         return status;
     return scfg_update_by_item(item, scratch);
+}
+
+uint32_t scfg_update(const char *key, const char *value)
+{
+    return scfg_update_resolved(lookup_config_item_by_id(key), key, value);
 }
 
 uint32_t scfg_update_by_item(const cfg_item *item, const void *bytes)

@@ -11,6 +11,9 @@
 // SCFG_NO_MEMORY (the parser could not obtain its copy of the text); an update
 // that is not SCFG_OK changes nothing.
 uint32_t scfg_update(const char *key, const char *value);
+// scfg_update with the key already resolved to `item` (none: the key names no
+// item), with the same messages and results.
+uint32_t scfg_update_resolved(const cfg_item *item, const char *key, const char *value);
 // The first half of scfg_update: resolves the key and parses the text into the
 // zero-filled scratch buffer (scfg_scratch_size bytes), with the same messages and
 // results.  On SCFG_OK *item is the item and its value lies at the scratch start.

@@ -30,29 +30,29 @@ private:
     ax_mutex_t mutex_;
 };
 
-// The checks of a write and the store of its value, the file not yet rewritten.
-write_outcome store_value(const char *scfg_id, int32_t len, const void *buf, const char *call)
+} // namespace
+
+write_outcome scfg_store_value(const char *scfg_id, int32_t len, const void *buf, const char *call)
 {
     const cfg_item *item = scfg_id && buf && len != 0 ? lookup_config_item_by_id(scfg_id) : nullptr;
     // A length below the item's would make the store read past the caller's bytes.
     const bool short_area = item && static_cast<uint32_t>(len) < item->length;
     if (!scfg_id || !buf || len == 0 || short_area) {
         scfg_log_call_refused(call, "scfg", scfg_id, buf, len, short_area);
-        return {SCFG_PARAM, nullptr, nullptr};
+        return write_outcome::refused(SCFG_PARAM);
     }
     if (!item)
-        return {SCFG_PARAM, nullptr, nullptr};
+        return write_outcome::refused(SCFG_PARAM);
     // A text the configuration file cannot hold would make the file unloadable.
     if (item->parser == parse_string &&
         !string_value_is_writable(static_cast<const uint8_t *>(buf), item->length))
-        return {SCFG_PARAM, nullptr, nullptr};
+        return write_outcome::refused(SCFG_PARAM);
 
     (void)scfg_update_by_item(item, buf);
-    return {SCFG_OK, item, nullptr};
+    return write_outcome::saved(item);
 }
 
-// Without the mutex, rewrites could overlap: the values stay in memory only.
-bool warn_without_mutex(const cfg_item *item)
+bool scfg_warn_without_mutex(const cfg_item *item)
 {
     if (g_scfg_mutex)
         return false;
@@ -61,73 +61,33 @@ bool warn_without_mutex(const cfg_item *item)
     return true;
 }
 
-// The stored value's line put into the file.
-write_outcome persist_value(const cfg_item *item)
+file_outcome scfg_persist_values(const cfg_item *const *items, uint32_t count)
 {
     const mutex_hold hold(g_scfg_mutex);
     // The caller's credentials and root do not decide which file is written.
     const world_hold world;
-    const char *why = nullptr;
-    const file_status written = write_scfg_file(scfg_file, item, &why);
-    if (written == 0)
-        return {SCFG_OK, item, nullptr};
-    return {SCFG_OK, item, why, true, written};
+    return write_scfg_items(scfg_file, items, count);
 }
-
-} // namespace
 
 write_outcome scfg_write_telling(const char *scfg_id, int32_t len, const void *buf,
                                  const char *call)
 {
     scfg_might_sleep();
-    const write_outcome stored = store_value(scfg_id, len, buf, call);
+    const write_outcome stored = scfg_store_value(scfg_id, len, buf, call);
     if (stored.status != SCFG_OK)
         return stored;
     const cfg_item *const item = stored.item;
-    if (warn_without_mutex(item))
-        return {SCFG_OK, item, "there is no scfg_mutex"};
-    return persist_value(item);
-}
-
-void scfg_write_all_telling(const write_request *requests, uint32_t count,
-                            write_outcome *outcomes, const char *call)
-{
-    scfg_might_sleep();
-    kernel_block block(scfg_kmalloc(count * sizeof(const cfg_item *) + 1));
-    // The items whose values were stored, for the one rewrite.
-    const cfg_item **const items = static_cast<const cfg_item **>(static_cast<void *>(block.get()));
-    uint32_t stored = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const write_request &request = requests[i];
-        outcomes[i] = store_value(request.scfg_id, request.len, request.buf, call);
-        if (outcomes[i].status != SCFG_OK)
-            continue;
-        if (warn_without_mutex(outcomes[i].item))
-            outcomes[i].kept_in_memory = "there is no scfg_mutex";
-        else if (items)
-            items[stored++] = outcomes[i].item;
-        else // no room for the list: each is rewritten alone
-            outcomes[i] = persist_value(outcomes[i].item);
-    }
-    if (stored == 0)
-        return;
-    const char *why = nullptr;
-    file_status written = 0;
-    {
-        const mutex_hold hold(g_scfg_mutex);
-        const world_hold world;
-        written = write_scfg_items(scfg_file, items, stored, &why);
-    }
-    for (uint32_t i = 0; written != 0 && i < count; ++i)
-        if (outcomes[i].status == SCFG_OK && !outcomes[i].kept_in_memory)
-            outcomes[i] = {SCFG_OK, outcomes[i].item, why, true, written};
+    if (scfg_warn_without_mutex(item))
+        return write_outcome::not_persisted(item, "there is no scfg_mutex");
+    const file_outcome written = scfg_persist_values(&item, 1);
+    return written.ok() ? stored : write_outcome::file_failed(item, written);
 }
 
 write_outcome tlv_set_telling(const ax_device_config_tlv_t *tlv)
 {
     scfg_might_sleep();
     if (!tlv || tlv->type >= scfg_item_count)
-        return {SCFG_PARAM, nullptr, nullptr};
+        return write_outcome::refused(SCFG_PARAM);
     return scfg_write_telling(ax_cfg_id[tlv->type].name, static_cast<int32_t>(tlv->len), tlv->value,
                               "ax_device_config_tlv_set");
 }

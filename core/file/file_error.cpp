@@ -2,6 +2,7 @@
 #include "core/file/file_error.h"
 
 #include "core/seam/ax_osal.h"
+#include "core/seam/kernel_api.h"
 #include "core/seam/kernel_lib.h"
 
 namespace {
@@ -66,4 +67,31 @@ const char *file_error_text(file_status status, char *spare)
     }
     (void)snprintf(spare, 20, "error %d", static_cast<int>(number));
     return spare;
+}
+
+namespace {
+
+bool appears_before(const cfg_item *const *items, uint32_t index)
+{
+    for (uint32_t i = 0; i < index; ++i)
+        if (items[i] == items[index])
+            return true;
+    return false;
+}
+
+} // namespace
+
+void warn_file_failure(const char *path, const file_outcome &outcome, const cfg_item *const *items,
+                       uint32_t count)
+{
+    char spare[20];
+    const char *const text = file_error_text(outcome.reason(), spare);
+    const char *const colon = text ? ": " : "";
+    if (count == 0)
+        scfg_log(SCFG_LOG_WARNING, "ax-scfg: %s %s%s%s; no line was removed\n", path,
+                 outcome.words(), colon, text ? text : "");
+    for (uint32_t i = 0; i < count; ++i)
+        if (!appears_before(items, i))
+            scfg_log(SCFG_LOG_WARNING, "ax-scfg: %s %s%s%s; CFG_ID_%s is kept in memory only\n",
+                     path, outcome.words(), colon, text ? text : "", items[i]->name);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/registry/cfg_item.h"
+
 // The error numbers the file layer meets and names, as the kernel numbers them.
 namespace scfg_errno {
 inline constexpr int32_t perm = 1, noent = 2, io = 5, nxio = 6, badf = 9, again = 11, nomem = 12,
@@ -26,3 +28,33 @@ inline constexpr file_status scfg_no_reason = -4096;
 // for -error as for error; "error N" for one the table does not hold, written into
 // `spare` (at least 20 bytes); null for scfg_no_reason.
 [[nodiscard]] const char *file_error_text(file_status status, char *spare);
+
+// What every file operation gives: done, or failed with the words that follow the
+// file's path in the warning ("cannot be read") and the system's reason (a negative
+// error number, or scfg_no_reason when the words say it all).
+class [[nodiscard]] file_outcome {
+public:
+    static constexpr file_outcome done() { return file_outcome(nullptr, 0); }
+    static constexpr file_outcome failed(const char *words, file_status reason = scfg_no_reason)
+    {
+        return file_outcome(words, reason);
+    }
+
+    constexpr bool ok() const { return words_ == nullptr; }
+    constexpr const char *words() const { return words_; }
+    constexpr file_status reason() const { return reason_; }
+
+private:
+    constexpr file_outcome(const char *words, file_status reason) : words_(words), reason_(reason)
+    {
+    }
+
+    const char *words_;
+    file_status reason_;
+};
+
+// The one warning of a failed file operation, "ax-scfg: PATH WORDS[: REASON]; ..."
+// ending in what it means: each of the `count` items (an item given twice counts
+// once) "is kept in memory only", or, with no items, "no line was removed".
+void warn_file_failure(const char *path, const file_outcome &outcome,
+                       const cfg_item *const *items = nullptr, uint32_t count = 0);

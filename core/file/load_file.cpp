@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-only
 #include "core/file/load_file.h"
 
-#include "core/seam/file_handle.h"
+#include "core/file/file_folder.h"
 #include "core/seam/kernel_lib.h"
 
 // Each failure closes the file, and gives the block back, before its message rather
@@ -9,61 +9,55 @@
 // shows too that nothing is held any more.  A short read's block goes back through
 // ax_free, to the layer that gave it; only a text handed to a caller is released
 // with kfree.
-kernel_block load_file(const char *path, uint32_t *size, file_attributes *attributes,
-                       file_status *error, uint32_t flags, file_handle *kept)
+file_status load_file_at(int32_t folder, const char *name, loaded_file *file, bool keep_open)
 {
-    file_status ignored = 0;
-    file_status &why = error ? *error : ignored;
-    const int32_t opened = ax_file_open(path, AX_O_RDONLY | AX_O_REGULAR | flags, 0);
+    const int32_t opened = ax_file_open_at(folder, name, AX_O_RDONLY | AX_O_REGULAR, 0);
     if (opened < 0) {
-        why = opened;
         scfg_log(SCFG_LOG_INFO, "Open file failed\n");
-        return {};
+        return opened;
     }
-    file_handle file(opened);
+    file_handle handle(opened);
 
-    // A size the layer reports as 0xFFFFFFFF (too large, or unknown) leaves no room
-    // for the terminating NUL in 32 bits: refused like a read that comes up short.
-    const uint32_t file_size = ax_file_size(file.get());
-    if (file_size == UINT32_MAX) {
-        file.reset();
-        why = -scfg_errno::fbig;
+    // A size beyond 32 bits leaves no room for the terminating NUL: refused like a
+    // read that comes up short.
+    ax_file_info info{};
+    const file_status looked = ax_file_stat(handle.get(), &info);
+    if (looked < 0 || info.size >= UINT32_MAX) {
+        handle.reset();
         scfg_log(SCFG_LOG_DEBUG, "read size isn't expected\n");
-        return {};
+        return looked < 0 ? looked : -scfg_errno::fbig;
     }
+    const auto size = static_cast<uint32_t>(info.size);
 
-    kernel_block text(ax_malloc(file_size + 1));
+    kernel_block text(ax_malloc(size + 1));
     if (!text) {
-        file.reset();
-        why = -scfg_errno::nomem;
+        handle.reset();
         scfg_log(SCFG_LOG_ERR, "Memory allocation failed\n");
-        return {};
+        return -scfg_errno::nomem;
     }
-
-    file_attributes taken{};
-    if (attributes) {
-        taken.mode = ax_file_mode(file.get());
-        taken.has_owner = ax_file_owner(file.get(), &taken.owner, &taken.group) == 0;
-    }
-    const int32_t got = ax_file_read(file.get(), text.get(), file_size);
-    if (kept)
-        *kept = static_cast<file_handle &&>(file);
-    else
-        file.reset();
-    if (got < 0 || static_cast<uint32_t>(got) != file_size) {
-        // A short read has no error of its own: the file changed as it was read.
-        why = got < 0 ? got : -scfg_errno::io;
-        if (kept)
-            kept->reset();
+    const int32_t got = ax_file_read(handle.get(), text.get(), size);
+    if (got < 0 || static_cast<uint32_t>(got) != size) {
+        handle.reset();
         ax_free(text.release());
         scfg_log(SCFG_LOG_DEBUG, "read size isn't expected\n");
-        return {};
+        // A short read has no error of its own: the file changed as it was read.
+        return got < 0 ? got : -scfg_errno::io;
     }
+    if (keep_open)
+        file->open = static_cast<file_handle &&>(handle);
+    text.get()[size] = '\0';
+    file->text = static_cast<kernel_block &&>(text);
+    file->size = size;
+    file->info = info;
+    return 0;
+}
 
-    text.get()[file_size] = '\0';
-    if (size)
-        *size = file_size;
-    if (attributes)
-        *attributes = taken;
-    return text;
+file_status load_file(const char *path, loaded_file *file)
+{
+    const file_folder folder(path);
+    if (!folder) {
+        scfg_log(SCFG_LOG_INFO, "Open file failed\n");
+        return folder.error();
+    }
+    return load_file_at(folder.handle(), folder.name(), file);
 }

@@ -1,33 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-only
 #include "core/file/rewrite.h"
 
-#include "core/file/file_replace.h"
+#include "core/file/file_commit.h"
 #include "core/file/item_line.h"
 #include "core/file/line_grammar.h"
-#include "core/file/load_file.h"
-#include "core/file/writer_lock.h"
-#include "core/registry/text.h"
+#include "core/file/line_item.h"
 #include "core/registry/value_copy.h"
-#include "core/seam/file_handle.h"
 #include "core/seam/kernel_api.h"
+#include "core/seam/kernel_block.h"
 #include "core/seam/kernel_lib.h"
-#include "vuzarad/scfg.h"
 
 namespace {
 
-// A new configuration file holds secrets (PASSWD, OMCI_PSK): owner only.
-constexpr uint32_t new_file_mode = 0600;
-
-// Whether a name as split_cfg_line gives it (no white space before it, any after
-// it) is, once trimmed, "CFG_ID_" and the item's name.  No byte past a mismatch is
-// compared, so a name shorter than the prefix is not read past its end.
-bool names_item(const char *name, const cfg_item *item)
-{
-    if (!scfg_text::begins_with(name, scfg_id_prefix) ||
-        !scfg_text::begins_with(name + scfg_id_prefix_length, item->name))
-        return false;
-    return *skip_spaces(name + scfg_id_prefix_length + strlen(item->name)) == '\0';
-}
+constexpr char unparsable_words[] = "holds a line that cannot be parsed";
+constexpr char no_memory_words[] = "cannot be rewritten: out of memory";
 
 // Whether the file's first line break is a CR LF.
 bool ends_lines_in_crlf(const char *content, uint32_t size)
@@ -36,7 +22,6 @@ bool ends_lines_in_crlf(const char *content, uint32_t size)
     return feed && feed > content && feed[-1] == '\r';
 }
 
-// Whether the item at `index` came earlier in the list too.
 bool appears_before(const cfg_item *const *items, uint32_t index)
 {
     for (uint32_t i = 0; i < index; ++i)
@@ -45,66 +30,9 @@ bool appears_before(const cfg_item *const *items, uint32_t index)
     return false;
 }
 
-// What a write that did not reach the file reports: one warning, with the system's
-// reason where there is one, and the warning's words for the caller.  A rewrite for
-// several items fails for all of them: one warning each.
-class rewrite_report {
-public:
-    rewrite_report(const char *path, const cfg_item *const *items, uint32_t count,
-                   const char **why)
-        : path_(path), items_(items), count_(count), why_(why)
-    {
-    }
-
-    // Out of line: a write has a dozen ways to fail, and one copy of this serves them.
-    [[gnu::noinline]] file_status kept_in_memory(const char *words,
-                                                 file_status reason = scfg_no_reason) const
-    {
-        char spare[20];
-        const char *const text = file_error_text(reason, spare);
-        for (uint32_t i = 0; i < count_; ++i)
-            if (!appears_before(items_, i))
-                scfg_log(SCFG_LOG_WARNING,
-                         "ax-scfg: %s %s%s%s; CFG_ID_%s is kept in memory only\n", path_, words,
-                         text ? ": " : "", text ? text : "", items_[i]->name);
-        *why_ = words;
-        return reason;
-    }
-
-private:
-    const char *path_;
-    const cfg_item *const *items_;
-    uint32_t count_;
-    const char **why_;
-};
-
-// No file is there (a missing name, or a dangling link): the file that the path
-// names is created, through the link.  When it cannot be created, something is
-// there that cannot be read (or its folder is missing).
-[[gnu::noinline]] file_status write_new_file(const char *path, const rewrite_report &report,
-                                             const char *line, uint32_t length)
-{
-    const int32_t created = ax_file_create(path, new_file_mode);
-    if (created < 0)
-        return report.kept_in_memory("cannot be read", created);
-    (void)ax_file_close(created);
-    const kernel_block file(ax_file_resolve(path));
-    const file_piece piece{line, length};
-    const file_status replaced =
-        file ? replace_file_content(file.get(), &piece, 1, {new_file_mode, false, 0, 0})
-             : scfg_no_reason;
-    if (replaced < 0) {
-        // Leave the file missing, as it was, rather than empty.
-        if (file)
-            (void)ax_file_unlink(file.get());
-        return report.kept_in_memory("cannot be written", replaced);
-    }
-    return 0;
-}
-
-// A writable copy of one line, for the grammar to parse in place while the file's
-// only copy stays as it was: in the room the line buffer has behind the new line,
-// or, for a longer line, in a block of its own, kept for the longer lines after it.
+// A writable copy of one line, for the grammar to parse in place while the content
+// stays as it was: in the room the line buffer has behind the new line, or, for a
+// longer line, in a block of its own, kept for the longer lines after it.
 class line_copy {
 public:
     line_copy(char *room, uint32_t room_size) : room_(room), room_size_(room_size) {}
@@ -137,13 +65,13 @@ private:
     uint32_t long_size_ = 0;
 };
 
-// Where the item's line is among the file's lines: the last one that names it before
-// the line that stops start-up (if any), which start-up therefore applies last.
+// Where the item's line is: the last line that sets the item before the line that
+// stops start-up (if any), which start-up therefore applies last.
 struct item_line_place {
-    item_line_scan scan = item_line_scan::not_found;
+    enum { found, not_found, refused, no_memory } scan = not_found;
     cfg_line_span line{};
     uint32_t line_number = 0; // as an editor counts: line feeds before it, plus one
-    uint32_t naming = 0;      // lines that name the item up to there
+    uint32_t setting = 0;     // lines that set the item up to there
 };
 
 // Parses a copy of each line in turn, up to the end or the first line the grammar
@@ -158,7 +86,7 @@ item_line_place find_item_line(const char *content, uint32_t size, const cfg_ite
     while (lines.next(&span)) {
         char *line = copy.of(span);
         if (!line) {
-            place.scan = item_line_scan::no_memory;
+            place.scan = item_line_place::no_memory;
             return place;
         }
         cfg_pair pair;
@@ -167,32 +95,25 @@ item_line_place find_item_line(const char *content, uint32_t size, const cfg_ite
         // The line that stops start-up: the grammar's warning only when it stops the
         // write too, no line before it being the item's.
         if (result == cfg_line_error) {
-            if (place.naming == 0) {
+            if (place.setting == 0) {
                 scfg_log(SCFG_LOG_WARNING, "%s\n", why);
-                place.scan = item_line_scan::refused;
+                place.scan = item_line_place::refused;
             }
             return place;
         }
-        if (result == cfg_line_pair && names_item(pair.name, item)) {
-            place.scan = item_line_scan::found;
-            place.line = span;
-            place.line_number = line_number;
-            ++place.naming;
+        if (result == cfg_line_pair) {
+            pair.name = strim(pair.name);
+            if (item_set_by(pair) == item) {
+                place.scan = item_line_place::found;
+                place.line = span;
+                place.line_number = line_number;
+                ++place.setting;
+            }
         }
         const uint32_t end = static_cast<uint32_t>(span.start - content) + span.length;
         line_number += end < size && content[end] == '\n';
     }
     return place;
-}
-
-// Start-up applies the last of the item's lines: the others are named.
-void warn_of_other_lines(const char *path, const cfg_item *item, const item_line_place &place)
-{
-    if (place.naming > 1)
-        scfg_log(SCFG_LOG_WARNING,
-                 "ax-scfg: %s sets CFG_ID_%s on %u lines; the write replaced line %u, which "
-                 "start-up applies last\n",
-                 path, item->name, place.naming, place.line_number);
 }
 
 // The pieces of the new content: the old bytes around the new line, which takes the
@@ -202,7 +123,7 @@ uint32_t place_new_line(const char *content, uint32_t size, const item_line_plac
                         const char *line, uint32_t line_length, file_piece *pieces)
 {
     uint32_t count = 0;
-    if (place.scan == item_line_scan::found) {
+    if (place.scan == item_line_place::found) {
         // The new line takes the place of the old one's text up to its first ';',
         // where the grammar ended the statement it accepted; the rest of that line,
         // its break and every other line stay byte for byte.
@@ -230,199 +151,105 @@ uint32_t place_new_line(const char *content, uint32_t size, const item_line_plac
     return count;
 }
 
-// The lock of the file's folder and the file itself, every symbolic link followed:
-// it is replaced, a link to it stays.  From here on no other writer reads or
-// replaces the file until this one is done.
-file_status lock_the_file(const char *path, const rewrite_report &report, kernel_block *resolved,
-                          folder_lock *lock)
-{
-    const file_status locked = lock_target(path, resolved, lock);
-    if (locked == -scfg_errno::again)
-        return report.kept_in_memory("stayed locked by another writer for 5 s");
-    // No folder, no file: what a write without the folder always said.
-    if (locked == -scfg_errno::noent || locked == -scfg_errno::notdir)
-        return report.kept_in_memory("cannot be read", locked);
-    if (locked < 0)
-        return report.kept_in_memory("cannot be locked", locked);
-    return 0;
-}
-
-// The warning of a replacement that failed.
-file_status report_failed_replace(const rewrite_report &report, file_status replaced)
-{
-    if (replaced == -scfg_errno::stale)
-        return report.kept_in_memory("was replaced by another file while being written");
-    return report.kept_in_memory("cannot be rewritten", replaced);
-}
-
-// The file as a writer holds it: its folder locked, its content read.
-struct locked_file {
-    kernel_block resolved;
-    folder_lock lock;
-    const char *file = nullptr; // the name to replace
-    kernel_block old;           // none when no file is there
-    uint32_t size = 0;
-    file_attributes attributes{};
-    file_handle read;
+// What the edit notes of each item, for the note after the commit.
+struct item_note {
+    uint32_t setting;
+    uint32_t line_number;
 };
 
-// Locks the file's folder and reads the file.  0 with no content when no file is
-// there; otherwise negative, after the warning.
-file_status lock_and_load(const char *path, const rewrite_report &report, locked_file *locked)
-{
-    if (const file_status failed = lock_the_file(path, report, &locked->resolved, &locked->lock);
-        failed < 0)
-        return failed;
-    // When no file is there, the load below fails as it would on the path itself.
-    const bool resolved = static_cast<bool>(locked->resolved);
-    locked->file = resolved ? locked->resolved.get() : path;
-    // Only now, with the lock held, is no other writer's temporary file there.
-    (void)ax_file_remove_leftovers(locked->file, scfg_temp_suffix);
-
-    // One load of the file, which gives its mode, owner and group too.  The scan
-    // parses a copy of each line, so the bytes kept around the new line come from
-    // this same, untouched copy.
-    // The resolved name is the file itself: read without following a link there,
-    // so that one put in its place meanwhile is refused, not read; and the open
-    // file stays open for the check before the rename.
-    file_status loaded = 0;
-    locked->old = load_file(locked->file, &locked->size, &locked->attributes, &loaded,
-                            resolved ? AX_O_NOFOLLOW : 0u, &locked->read);
-    if (!locked->old)
-        return resolved ? report.kept_in_memory("cannot be read", loaded) : 0;
-    // Read, yet not resolved (the file came meanwhile, or the walk had no memory):
-    // a rename over the path could replace a link instead of the file it names.
-    if (!resolved)
-        return report.kept_in_memory("cannot be rewritten");
-    return 0;
-}
-
-} // namespace
-
-file_status write_scfg_file(const char *path, const cfg_item *item, const char **why)
-{
-    // The write has already stored the value: whoever made it must learn that the
-    // file did not follow.  Messages name the path as configured.
-    const rewrite_report report(path, &item, 1, why);
-    kernel_block buffer(scfg_kmalloc(scfg_line_buffer_size));
-    if (!buffer)
-        return report.kept_in_memory("cannot be rewritten: out of memory");
-
-    const cfg_item_snapshot value(item);
-    const uint32_t line_length = compose_item_line(buffer.get(), &value.item);
-    if (line_length == 0)
-        return report.kept_in_memory("cannot hold the value");
-    const char *const line = buffer.get();
-
-    locked_file locked;
-    if (const file_status failed = lock_and_load(path, report, &locked); failed < 0)
-        return failed;
-    if (!locked.old)
-        return write_new_file(path, report, line, line_length);
-    const char *const file = locked.file;
-    const char *const content = locked.old.get();
-    const uint32_t size = locked.size;
-
-    line_copy copy(buffer.get() + line_length + 1, scfg_line_buffer_size - line_length - 1);
-    const item_line_place place = find_item_line(content, size, item, copy);
-    if (place.scan == item_line_scan::refused)
-        return report.kept_in_memory("holds a line that cannot be parsed");
-    if (place.scan == item_line_scan::no_memory)
-        return report.kept_in_memory("cannot be rewritten: out of memory");
-
-    file_piece pieces[4];
-    const uint32_t count = place_new_line(content, size, place, line, line_length, pieces);
-    if (count == 0)
-        return report.kept_in_memory("holds a line that cannot be parsed");
-    const file_status replaced =
-        replace_file_content(file, pieces, count, locked.attributes, locked.read.get());
-    if (replaced < 0)
-        return report_failed_replace(report, replaced);
-    warn_of_other_lines(path, item, place);
-    return 0;
-}
-
-namespace {
-
-// The content of the file as the items' lines are put in, one item after the other.
-struct edited_content {
-    kernel_block block; // none while it is still the file's own bytes
-    const char *bytes;
-    uint32_t size;
+// The items' edit: its input and what it notes.
+struct items_edit {
+    const cfg_item *const *items;
+    uint32_t count;
+    char *buffer; // scfg_line_buffer_size bytes
+    item_note *notes;
 };
 
-// Puts the item's line into the content as write_scfg_file puts it into the file,
-// the content then held in a block of its own; 0, or the words of the failure.
-const char *put_item_line(edited_content *content, const cfg_item *item, char *buffer)
+// The pieces joined in one block of their own.
+kernel_block joined(const file_piece *pieces, uint32_t count, uint32_t *size)
 {
-    const cfg_item_snapshot value(item);
-    const uint32_t line_length = compose_item_line(buffer, &value.item);
-    if (line_length == 0)
-        return "cannot hold the value";
-    line_copy copy(buffer + line_length + 1, scfg_line_buffer_size - line_length - 1);
-    const item_line_place place = find_item_line(content->bytes, content->size, item, copy);
-    if (place.scan == item_line_scan::refused)
-        return "holds a line that cannot be parsed";
-    if (place.scan == item_line_scan::no_memory)
-        return "cannot be rewritten: out of memory";
-    file_piece pieces[4];
-    const uint32_t count =
-        place_new_line(content->bytes, content->size, place, buffer, line_length, pieces);
-    if (count == 0)
-        return "holds a line that cannot be parsed";
-    uint32_t size = 0;
+    uint32_t total = 0;
     for (uint32_t i = 0; i < count; ++i)
-        size += pieces[i].count;
-    kernel_block next(scfg_kmalloc(size + 1));
-    if (!next)
-        return "cannot be rewritten: out of memory";
-    char *to = next.get();
+        total += pieces[i].count;
+    kernel_block block(scfg_kmalloc(total + 1));
+    if (!block)
+        return block;
+    char *to = block.get();
     for (uint32_t i = 0; i < count; ++i) {
         memcpy(to, pieces[i].bytes, pieces[i].count);
         to += pieces[i].count;
     }
     *to = '\0';
-    content->block = static_cast<kernel_block &&>(next);
-    content->bytes = content->block.get();
-    content->size = size;
-    return nullptr;
+    *size = total;
+    return block;
+}
+
+// Each item's line put into the content the items before it left.  The last
+// step's pieces are the new content; a step before it joins its pieces into a block,
+// the content of the next.
+file_outcome put_item_lines(const char *content, uint32_t size, bool, edited_content *out,
+                            void *context)
+{
+    const items_edit &edit = *static_cast<const items_edit *>(context);
+    const char *bytes = content ? content : "";
+    kernel_block held;
+    bool first = true;
+    for (uint32_t i = 0; i < edit.count; ++i) {
+        if (appears_before(edit.items, i))
+            continue;
+        if (!first) {
+            kernel_block next = joined(out->pieces, out->count, &size);
+            if (!next)
+                return file_outcome::failed(no_memory_words);
+            held = static_cast<kernel_block &&>(next);
+            bytes = held.get();
+        }
+        first = false;
+        // The value as it is now; the line is composed in the buffer's head, and the
+        // rest of the buffer holds the copies of lines for the grammar.
+        const cfg_item_snapshot value(edit.items[i]);
+        char *const line = edit.buffer;
+        const uint32_t line_length = compose_item_line(line, &value.item);
+        if (line_length == 0)
+            return file_outcome::failed("cannot hold the value");
+        line_copy copy(line + line_length + 1, scfg_line_buffer_size - line_length - 1);
+        const item_line_place place = find_item_line(bytes, size, edit.items[i], copy);
+        if (place.scan == item_line_place::refused)
+            return file_outcome::failed(unparsable_words);
+        if (place.scan == item_line_place::no_memory)
+            return file_outcome::failed(no_memory_words);
+        out->count = place_new_line(bytes, size, place, line, line_length, out->pieces);
+        if (out->count == 0)
+            return file_outcome::failed(unparsable_words);
+        edit.notes[i] = {place.setting, place.line_number};
+    }
+    out->block = static_cast<kernel_block &&>(held);
+    return file_outcome::done();
 }
 
 } // namespace
 
-file_status write_scfg_items(const char *path, const cfg_item *const *items, uint32_t count,
-                             const char **why)
+file_outcome write_scfg_items(const char *path, const cfg_item *const *items, uint32_t count)
 {
-    const rewrite_report report(path, items, count, why);
     kernel_block buffer(scfg_kmalloc(scfg_line_buffer_size));
-    if (!buffer)
-        return report.kept_in_memory("cannot be rewritten: out of memory");
-
-    locked_file locked;
-    if (const file_status failed = lock_and_load(path, report, &locked); failed < 0)
+    kernel_block notes(scfg_kmalloc(count * sizeof(item_note)));
+    if (!buffer || !notes) {
+        const file_outcome failed = file_outcome::failed(no_memory_words);
+        warn_file_failure(path, failed, items, count);
         return failed;
-    // No file: the lines make a new one.
-    const kernel_block &old = locked.old;
-    edited_content content{kernel_block(), old ? old.get() : "", old ? locked.size : 0};
-    for (uint32_t i = 0; i < count; ++i) {
-        if (appears_before(items, i))
-            continue;
-        if (const char *failed = put_item_line(&content, items[i], buffer.get()))
-            return report.kept_in_memory(failed);
     }
-    if (!old)
-        return write_new_file(path, report, content.bytes, content.size);
-    const file_piece piece{content.bytes, content.size};
-    const file_status replaced =
-        replace_file_content(locked.file, &piece, 1, locked.attributes, locked.read.get());
-    if (replaced < 0)
-        return report_failed_replace(report, replaced);
-    // Lines replaced in place keep their numbers: the new content tells where.
-    for (uint32_t i = 0; i < count; ++i) {
-        line_copy copy(buffer.get(), scfg_line_buffer_size);
-        const item_line_place place = find_item_line(content.bytes, content.size, items[i], copy);
-        if (!appears_before(items, i))
-            warn_of_other_lines(path, items[i], place);
+    items_edit edit{items, count, buffer.get(), notes.get<item_note>()};
+    const file_outcome committed = commit_file(path, {put_item_lines, &edit});
+    if (!committed.ok()) {
+        warn_file_failure(path, committed, items, count);
+        return committed;
     }
-    return 0;
+    // Start-up applies the last of the item's lines: the others are named.
+    for (uint32_t i = 0; i < count; ++i)
+        if (!appears_before(items, i) && edit.notes[i].setting > 1)
+            scfg_log(SCFG_LOG_WARNING,
+                     "ax-scfg: %s sets CFG_ID_%s on %u lines; the write replaced line %u, "
+                     "which start-up applies last\n",
+                     path, items[i]->name, edit.notes[i].setting, edit.notes[i].line_number);
+    return committed;
 }

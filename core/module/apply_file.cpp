@@ -3,24 +3,24 @@
 
 #include "core/access/update.h"
 #include "core/file/line_grammar.h"
+#include "core/file/line_item.h"
 #include "core/file/load_file.h"
 #include "vuzarad/scfg.h"
 
-int parse_scfg_file(const char *path)
+scfg_file_applied parse_scfg_file(const char *path)
 {
-    uint32_t size = 0;
-    kernel_block text = load_file(path, &size);
-    if (!text)
-        return -1;
+    loaded_file file;
+    if (const file_status failed = load_file(path, &file); failed < 0)
+        return {-1, failed};
 
-    cfg_lines lines(text.get(), size);
+    cfg_lines lines(file.text.get(), file.size);
     while (char *line = lines.next()) {
         cfg_pair pair;
         const int result = parse_cfg_line(line, &pair);
         if (result == cfg_line_error)
-            return SCFG_PARAM;
+            return {SCFG_PARAM, 0};
         if (result == cfg_line_pair)
-            (void)scfg_update(pair.name, pair.value);
+            (void)scfg_update_resolved(item_set_by(pair), pair.name, pair.value);
     }
-    return 0;
+    return {0, 0};
 }

@@ -9,6 +9,7 @@
 #include "core/registry/cfg_item.h"
 
 constinit ax_mutex_t g_scfg_mutex = nullptr;
+constinit file_status g_scfg_file_load_reason = 0;
 
 extern "C" int scfg_init(void)
 {
@@ -20,12 +21,13 @@ extern "C" int scfg_init(void)
     scfg_bind_values();
 
     // The file that insmod's caller would see is not necessarily the board's.
-    bool loaded;
+    scfg_file_applied applied;
     {
         const world_hold world;
-        loaded = parse_scfg_file(scfg_file) == 0;
+        applied = parse_scfg_file(scfg_file);
     }
-    if (!loaded)
+    g_scfg_file_load_reason = applied.reason;
+    if (applied.status != 0)
         scfg_log(SCFG_LOG_INFO, "load %s failed\n", scfg_file);
 
     // The inconsistency report is for file lines only.

@@ -21,10 +21,9 @@ extern "C" {
 #define AX_O_TRUNC 0x200u
 #define AX_O_EXCL 0x400u
 // A regular file only, opened without blocking (a FIFO or a device is not waited
-// for): anything else is closed again at once and gives -AX_ENOTREG.
+// for): anything else is closed again at once and gives -AX_ENOTREG (a folder
+// -EISDIR).
 #define AX_O_REGULAR 0x800u
-// The last name is not followed when it is a symbolic link: -ELOOP.
-#define AX_O_NOFOLLOW 0x1000u
 
 // The layer's own error number, beside the kernel's: not a regular file.
 #define AX_ENOTREG 4090

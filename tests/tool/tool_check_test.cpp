@@ -60,11 +60,7 @@ TEST_F(ToolCheck, ReportsEveryLineThatDoesNotApplyCleanly)
                   "board.txt:4: error: value \"300\" refused by the CHAR item WAN_PORT_ID: start-up "
                   "skips this line; WAN_PORT_ID takes a number from 0 to 255 (decimal, 0x "
                   "hexadecimal or 0 octal)",
-                  "board.txt:5: warning: names DATAPATH_MODE as \"DATAPATH_MODE\", not "
-                  "CFG_ID_DATAPATH_MODE: a write will not find this line",
                   "board.txt:5: warning: DATAPATH_MODE is set again at line 8, which wins",
-                  "board.txt:6: warning: names BATTERY_BACKUP as \"1\", not CFG_ID_BATTERY_BACKUP: a "
-                  "write will not find this line",
                   "board.txt:9: error: format error (no ';' ends the statement): start-up stops "
                   "loading the file here, and no later line is applied",
                   "board.txt:10: error: never applied: start-up stops loading the file at line 9",

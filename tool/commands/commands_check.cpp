@@ -122,8 +122,10 @@ bool check_one(const std::string &path, bool tree_reports, finding_printer &prin
         const bool safe_to_open = file.kind == input_kind::missing ||
                                   (file.why.rfind("not a regular file", 0) != 0 &&
                                    file.why.rfind("larger than", 0) != 0);
-        if (voice::verbose() && safe_to_open)
-            (void)load_file(path.c_str(), nullptr);
+        if (voice::verbose() && safe_to_open) {
+            loaded_file ignored;
+            (void)load_file(path.c_str(), &ignored);
+        }
         print({path, 0, "",
                {0, "not loaded (" + file.why + "): start-up would apply nothing from it", false,
                 startup_action::takes_nothing}});

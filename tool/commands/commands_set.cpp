@@ -9,7 +9,7 @@
 #include "core/seam/ax_osal.h"
 #include "core/codec/codec.h"
 #include "core/file/item_line.h"
-#include "core/file/item_removal.h"
+#include "core/file/tool_only/item_removal.h"
 #include "core/registry/cfg_item.h"
 #include "tool/command.h"
 #include "tool/input/secret_input.h"
@@ -189,15 +189,16 @@ int run_unset(const std::vector<std::string> &given)
         if (std::find(items.begin(), items.end(), item) == items.end())
             items.push_back(item);
     }
-    const char *why = nullptr;
     // As a write holds it around its rewrite.
     if (g_scfg_mutex)
         ax_mutex_lock(g_scfg_mutex);
-    why = remove_item_lines(scfg_file, items.data(), static_cast<uint32_t>(items.size()));
+    const file_outcome removed =
+        remove_item_lines(scfg_file, items.data(), static_cast<uint32_t>(items.size()));
     if (g_scfg_mutex)
         ax_mutex_unlock(g_scfg_mutex);
-    if (why) {
-        voice::say(file_failure_words(voice::shown_name(settings.scfg_file), why, scfg_no_reason) +
+    if (!removed.ok()) {
+        voice::say(file_failure_words(voice::shown_name(settings.scfg_file), removed.words(),
+                                      removed.reason()) +
                    "; no line was removed");
         return exit_failed;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-only
 #include "tool/lint/config_file.h"
 
+#include "core/module/lifecycle.h"
 #include "tool/input/bounded_read.h"
 
 bool looks_binary(const char *bytes, size_t size)
@@ -25,6 +26,12 @@ bool looks_binary(const char *bytes, size_t size)
 
 std::string why_not_loadable(const std::string &path)
 {
+    // Start-up's own reason, when it did not load the file.
+    if (g_scfg_file_load_reason < 0) {
+        char spare[20];
+        const char *const text = file_error_text(g_scfg_file_load_reason, spare);
+        return text ? text : "";
+    }
     // Within the tool's bound, and without blocking on what is no file.
     const input_read file = read_bounded(path);
     if (!file.why.empty())

@@ -280,7 +280,7 @@ private:
         else if (status != SCFG_OK)
             refused_value(line, name, value);
         else
-            applied_line(line, name, value, said, *item);
+            applied_line(line, value, said, *item);
         if (const std::optional<std::string> after = text_after_statement(line.original))
             report(line.at, *after);
     }
@@ -322,7 +322,7 @@ private:
             ++review_.refused;
     }
 
-    void applied_line(const line_seen &line, const std::string &name, const std::string &value,
+    void applied_line(const line_seen &line, const std::string &value,
                       const std::string &said, const cfg_item &item)
     {
         const parse_pair *keyword = keyword_of(line.original);
@@ -333,10 +333,6 @@ private:
                                 lookup_parser_name(item.parser));
         for (const std::string &change : value_changes(item, {said, value, true}))
             report(line.at, std::string(item.name) + ": " + change);
-        const std::string written_name = std::string(scfg_id_prefix) + item.name;
-        if (written_name != name)
-            report(line.at, "names " + std::string(item.name) + " as " + quoted(name) + ", not " +
-                                written_name + ": a write will not find this line");
         if (reached()) {
             ++review_.applied;
             set_on_[scfg_item_id(&item)].push_back(line.at);
@@ -399,9 +395,8 @@ file_review review_configuration(const char *text, uint32_t size)
 std::optional<file_review> review_file(const std::string &path)
 {
     const voice::muted quiet;
-    uint32_t size = 0;
-    kernel_block text = load_file(path.c_str(), &size);
-    if (!text)
+    loaded_file file;
+    if (load_file(path.c_str(), &file) < 0)
         return std::nullopt;
-    return review_configuration(text.get(), size);
+    return review_configuration(file.text.get(), file.size);
 }

@@ -35,11 +35,11 @@ std::string file_failure_words(const std::string &path, const char *words, file_
 
 int write_exit(const write_outcome &outcome)
 {
-    if (outcome.status != SCFG_OK || !outcome.kept_in_memory)
+    if (outcome.status != SCFG_OK || outcome.file.ok())
         return exit_for(outcome.status);
     const std::string reason =
-        outcome.about_file ? file_failure_words(scfg_file, outcome.kept_in_memory, outcome.reason)
-                           : file_failure_words("", outcome.kept_in_memory, outcome.reason);
+        outcome.about_file ? file_failure_words(scfg_file, outcome.file.words(), outcome.file.reason())
+                           : file_failure_words("", outcome.file.words(), outcome.file.reason());
     voice::say(std::string("CFG_ID_") + outcome.item->name + " was not saved to the file (" +
                reason + ")");
     return exit_kept_in_memory;
@@ -47,7 +47,7 @@ int write_exit(const write_outcome &outcome)
 
 void print_write_status(const write_outcome &outcome)
 {
-    if (outcome.status == SCFG_OK && outcome.kept_in_memory)
+    if (outcome.status == SCFG_OK && !outcome.file.ok())
         return;
     std::printf("%u\n", outcome.status);
 }

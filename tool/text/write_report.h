@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/access/write.h"
+#include "core/access/tool_only/write_batch.h"
 #include "vuzarad/scfg.h"
 
 // ax_scfg_write(0, ...) and ax_device_config_tlv_set(0, ...), telling also whether
