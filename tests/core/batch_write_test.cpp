@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/access/write.h"
+#include "core/access/tool_only/write_batch.h"
 #include "host/faults.h"
 #include "tests/support/started_store.h"
 
@@ -74,7 +74,7 @@ TEST_F(BatchWrite, OneRewriteHoldsEveryValue)
     host_faults::reset();
     for (const write_outcome &o : write_batch()) {
         EXPECT_EQ(o.status, SCFG_OK);
-        EXPECT_EQ(o.kept_in_memory, nullptr);
+        EXPECT_TRUE(o.file.ok());
     }
     EXPECT_EQ(host_faults::calls(call::rename), 1u);
     EXPECT_EQ(host_faults::calls(call::lock), 1u);
@@ -89,7 +89,7 @@ TEST_F(BatchWrite, NoFileGetsEveryLineOwnerOnly)
 {
     start(nullptr);
     for (const write_outcome &o : write_batch())
-        EXPECT_EQ(o.kept_in_memory, nullptr);
+        EXPECT_TRUE(o.file.ok());
     EXPECT_EQ(file(), mode_line + "\n" + ports_line + "\n");
     struct stat st {};
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
@@ -105,7 +105,7 @@ TEST_F(BatchWrite, ALineThatStopsOneItemKeepsThemAllInMemory)
     const auto outcomes = write_batch();
     for (const write_outcome &o : outcomes) {
         EXPECT_EQ(o.status, SCFG_OK);
-        EXPECT_STREQ(o.kept_in_memory, "holds a line that cannot be parsed");
+        EXPECT_STREQ(o.file.words(), "holds a line that cannot be parsed");
         EXPECT_TRUE(o.about_file);
     }
     EXPECT_EQ(file(), stopped);
@@ -148,10 +148,10 @@ TEST_F(BatchWrite, EveryFailedCallLeavesAllOrNone)
             host_faults::reset();
             EXPECT_EQ(host_faults::live_allocations(), live);
             EXPECT_FALSE(temporary_left());
-            const bool saved = !outcomes[0].kept_in_memory;
+            const bool saved = outcomes[0].file.ok();
             for (const write_outcome &o : outcomes) {
                 EXPECT_EQ(o.status, SCFG_OK);
-                EXPECT_EQ(!o.kept_in_memory, saved);
+                EXPECT_EQ(o.file.ok(), saved);
             }
             EXPECT_EQ(file(), saved ? after : before);
             ++(saved ? new_kept : old_kept);

@@ -116,10 +116,10 @@ const std::vector<fault_case> fault_cases = {
 };
 // clang-format on
 
-constexpr std::array<call, 14> all_kinds = {
+constexpr std::array<call, 15> all_kinds = {
     call::allocation, call::open,      call::read,       call::write,  call::sync,
     call::close,      call::rename,    call::sync_dir,   call::unlink, call::resolve,
-    call::owner,      call::set_owner, call::mutex_init, call::lock};
+    call::owner,      call::set_owner, call::mutex_init, call::lock,   call::same};
 
 const char *name_of(call kind)
 {
@@ -138,6 +138,7 @@ const char *name_of(call kind)
     case call::set_owner: return "set_owner";
     case call::mutex_init: return "mutex_init";
     case call::lock: return "lock";
+    case call::same: return "same";
     }
     return "?";
 }

@@ -3,9 +3,10 @@
 // every other byte kept; a failed call leaves the file as it was.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
-#include "core/file/item_removal.h"
+#include "core/file/tool_only/item_removal.h"
 #include "host/faults.h"
 #include "tests/support/started_store.h"
 
@@ -26,7 +27,7 @@ void PrintTo(const removal_case &c, std::ostream *os)
 class ItemRemoval : public test_support::started_store,
                     public ::testing::WithParamInterface<removal_case> {
 protected:
-    const char *remove_datapath_mode_and_model_name()
+    file_outcome remove_datapath_mode_and_model_name()
     {
         const cfg_item *items[] = {lookup_config_item_by_id("DATAPATH_MODE"),
                                    lookup_config_item_by_id("MODEL_NAME")};
@@ -38,7 +39,7 @@ TEST_P(ItemRemoval, TakesOutEveryLineThatSetsThem)
 {
     const removal_case &c = GetParam();
     start(c.before);
-    EXPECT_EQ(remove_datapath_mode_and_model_name(), nullptr);
+    EXPECT_TRUE(remove_datapath_mode_and_model_name().ok());
     EXPECT_EQ(file(), c.after);
 }
 
@@ -69,12 +70,12 @@ TEST_F(ItemRemovalFile, NoFileIsNothingToRemove)
 {
     start(nullptr);
     const cfg_item *item = lookup_config_item_by_id("DATAPATH_MODE");
-    EXPECT_EQ(remove_item_lines(path_.c_str(), &item, 1), nullptr);
+    EXPECT_TRUE(remove_item_lines(path_.c_str(), &item, 1).ok());
     EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
 // Each file call that the removal makes, failed in turn: the file is as it was,
-// and the reason is given.
+// and the reason is given, the system's as a write gives it.
 TEST_F(ItemRemovalFile, AFailedCallLeavesTheFileAsItWas)
 {
     const std::string before = "CHAR CFG_ID_DATAPATH_MODE = 3;\n" + battery + "\n";
@@ -84,13 +85,13 @@ TEST_F(ItemRemovalFile, AFailedCallLeavesTheFileAsItWas)
           host_faults::call::write, host_faults::call::sync, host_faults::call::rename,
           host_faults::call::allocation}) {
         start(before);
-        // The path is resolved twice, before and under the writers' lock; the first
-        // failing only takes the lock by the path as given, and the removal goes on.
-        const bool twice = c == host_faults::call::resolve || c == host_faults::call::allocation;
-        host_faults::fail_nth(c, twice ? 2 : 1);
-        const char *why = remove_item_lines(path_.c_str(), &item, 1);
+        host_faults::fail_nth(c, 1);
+        const file_outcome removed = remove_item_lines(path_.c_str(), &item, 1);
         host_faults::reset();
-        EXPECT_NE(why, nullptr) << static_cast<int>(c);
+        EXPECT_FALSE(removed.ok()) << static_cast<int>(c);
+        if (c != host_faults::call::allocation) {
+            EXPECT_EQ(removed.reason(), -EIO) << static_cast<int>(c);
+        }
         EXPECT_EQ(file(), before) << static_cast<int>(c);
     }
 }

@@ -2,6 +2,8 @@
 // Reading the configuration file whole and applying it line by line.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <unistd.h>
 
@@ -28,7 +30,14 @@ protected:
     {
         write_file(path_, content);
         host_log::clear();
-        return parse_scfg_file(path_.c_str());
+        return parse_scfg_file(path_.c_str()).status;
+    }
+
+    // load_file's result, what it loaded dropped.
+    file_status load()
+    {
+        loaded_file file;
+        return load_file(path_.c_str(), &file);
     }
 
     std::string path_;
@@ -37,19 +46,19 @@ protected:
 TEST_F(LoadFile, ReturnsTheContentWithOneNulAndItsSize)
 {
     write_file(path_, std::string("abc\0efg", 7));
-    uint32_t size = 99;
-    kernel_block text = load_file(path_.c_str(), &size);
-    ASSERT_TRUE(text);
-    EXPECT_EQ(size, 7u);
-    EXPECT_EQ(std::string(text.get(), 8), std::string("abc\0efg\0", 8));
+    loaded_file file;
+    ASSERT_EQ(load_file(path_.c_str(), &file), 0);
+    EXPECT_EQ(file.size, 7u);
+    EXPECT_EQ(std::string(file.text.get(), 8), std::string("abc\0efg\0", 8));
     EXPECT_TRUE(log_lines().empty());
 }
 
-TEST_F(LoadFile, MissingFileLeavesTheSizeAlone)
+TEST_F(LoadFile, MissingFileGivesTheReasonAndNothingElse)
 {
-    uint32_t size = 42;
-    EXPECT_FALSE(load_file(dir_.file("none").c_str(), &size));
-    EXPECT_EQ(size, 42u);
+    loaded_file file;
+    EXPECT_EQ(load_file(dir_.file("none").c_str(), &file), -ENOENT);
+    EXPECT_FALSE(file.text);
+    EXPECT_EQ(file.size, 0u);
     EXPECT_EQ(log_lines(), std::vector<std::string>{"<6>Open file failed"});
 }
 
@@ -59,17 +68,19 @@ TEST_F(LoadFile, FailuresReleaseWhatTheyObtained)
     const long live = host_faults::live_allocations();
 
     host_faults::fail_nth(host_faults::call::allocation, 1);
-    EXPECT_FALSE(load_file(path_.c_str(), nullptr));
+    EXPECT_EQ(load(), -ENOMEM);
     EXPECT_EQ(log_lines(), std::vector<std::string>{"<3>Memory allocation failed"});
 
     host_faults::reset();
     host_faults::short_read(1);
-    EXPECT_FALSE(load_file(path_.c_str(), nullptr));
+    EXPECT_EQ(load(), -EIO);
     EXPECT_EQ(log_lines(), std::vector<std::string>{"<7>read size isn't expected"});
 
     host_faults::reset();
     host_faults::fail_nth(host_faults::call::open, 1);
-    EXPECT_EQ(parse_scfg_file(path_.c_str()), -1);
+    const scfg_file_applied applied = parse_scfg_file(path_.c_str());
+    EXPECT_EQ(applied.status, -1);
+    EXPECT_EQ(applied.reason, -EIO);
     EXPECT_EQ(log_lines(), std::vector<std::string>{"<6>Open file failed"});
 
     EXPECT_EQ(host_faults::live_allocations(), live);
@@ -84,7 +95,7 @@ TEST_F(LoadFile, ASizeWithoutRoomForTheNulIsRefusedUnread)
         test_support::write_file(path_, "");
         ASSERT_EQ(truncate(path_.c_str(), static_cast<off_t>(size)), 0);
         host_faults::reset();
-        EXPECT_FALSE(load_file(path_.c_str(), nullptr));
+        EXPECT_EQ(load(), -EFBIG);
         EXPECT_EQ(host_faults::allocations(), 0u);
         EXPECT_EQ(host_faults::calls(host_faults::call::read), 0u);
         EXPECT_EQ(log_lines(), std::vector<std::string>{"<7>read size isn't expected"});

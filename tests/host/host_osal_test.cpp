@@ -110,7 +110,9 @@ TEST_F(HostOsal, ACreatedFileGetsExactlyItsModeWhateverTheUmask)
                 const std::string file = path("new") + std::to_string(n++);
                 const int32_t h = ax_file_open(file.c_str(), how, mode);
                 ASSERT_GE(h, 0);
-                EXPECT_EQ(ax_file_mode(h), mode);
+                ax_file_info info{};
+                EXPECT_EQ(ax_file_stat(h, &info), 0);
+                EXPECT_EQ(info.mode, mode);
                 EXPECT_EQ(ax_file_close(h), 0);
                 EXPECT_EQ(mode_of(file), mode) << std::oct << mask << " " << how;
             }
@@ -140,7 +142,7 @@ TEST_F(HostOsal, SizesBeyondThirtyTwoBitsCannotBeTold)
     ASSERT_EQ(ftruncate(h, 0x100000000ll), 0);
     EXPECT_EQ(ax_file_size(h), 0xFFFFFFFFu);
     EXPECT_EQ(ax_file_close(h), 0);
-    EXPECT_EQ(ax_file_size(h), 0xFFFFFFFFu); // no longer a handle
+    EXPECT_EQ(ax_file_size(h), 0u); // no longer a handle, as in the module
 }
 
 TEST_F(HostOsal, AReadIsWholeFromTheStart)
@@ -190,79 +192,112 @@ TEST_F(HostOsal, ShortAndFailedReads)
     EXPECT_EQ(ax_file_close(h), 0);
 }
 
-TEST_F(HostOsal, ReplacementCalls)
+// The folder's handle: every call in it takes one name and walks no path.
+TEST_F(HostOsal, CallsInTheFolderOfAHandle)
 {
-    const std::string from = path("a.tmp"), to = path("a");
-    put(from, "new");
-    put(to, "old");
-    ASSERT_EQ(chmod(from.c_str(), 0640), 0);
-    const int32_t h = ax_file_open(from.c_str(), AX_O_RDONLY, 0);
+    char name[AX_NAME_MAX + 1];
+    const int32_t folder = ax_folder_open(path("a").c_str(), name);
+    ASSERT_GE(folder, 0);
+    EXPECT_STREQ(name, "a");
+    put(path("a"), "old");
+
+    char temp[] = "a.tmp-XXXXXX";
+    const int32_t h = ax_file_create_temp_at(folder, temp, 0640);
     ASSERT_GE(h, 0);
-    EXPECT_EQ(ax_file_mode(h), 0640u);
+    EXPECT_NE(std::string(temp), "a.tmp-XXXXXX");
+    EXPECT_EQ(ax_file_write(h, "new", 3), 3);
+    ax_file_info info{};
+    EXPECT_EQ(ax_file_stat(h, &info), 0);
+    EXPECT_EQ(info.mode, 0640u);
+    EXPECT_EQ(info.size, 3u);
+    EXPECT_EQ(info.links, 1u);
     EXPECT_EQ(ax_file_close(h), 0);
 
-    EXPECT_EQ(ax_file_rename(from.c_str(), to.c_str()), 0);
-    EXPECT_EQ(content(to), "new");
-    EXPECT_FALSE(std::filesystem::exists(from));
-    EXPECT_EQ(ax_file_rename(from.c_str(), to.c_str()), -ENOENT);
+    const int32_t read = ax_file_open_at(folder, "a", AX_O_RDONLY | AX_O_REGULAR, 0);
+    ASSERT_GE(read, 0);
+    EXPECT_EQ(ax_file_same_at(read, folder, "a"), 1);
+    EXPECT_EQ(ax_file_same_at(read, folder, temp), 0);
+    EXPECT_EQ(ax_file_same_at(read, folder, "none"), 0);
+    EXPECT_EQ(ax_file_rename_at(folder, temp, "a", AX_RENAME_NOREPLACE), -EEXIST);
+    EXPECT_EQ(ax_file_rename_at(folder, temp, "a", 0), 0);
+    EXPECT_EQ(content(path("a")), "new");
+    EXPECT_EQ(ax_file_same_at(read, folder, "a"), 0); // the name holds another file now
+    EXPECT_EQ(ax_file_close(read), 0);
+    EXPECT_EQ(ax_file_rename_at(folder, temp, "a", 0), -ENOENT);
+    EXPECT_EQ(ax_file_rename_at(folder, "a", "b", AX_RENAME_NOREPLACE), 0);
+    EXPECT_EQ(ax_folder_sync(folder), 0);
 
-    EXPECT_EQ(ax_file_sync_dir(to.c_str()), 0);
-    EXPECT_EQ(ax_file_sync_dir("scfg.txt"), 0);  // the current folder
-    EXPECT_EQ(ax_file_sync_dir("/scfg.txt"), 0); // the root
-    EXPECT_EQ(ax_file_sync_dir(path("none/a").c_str()), -ENOENT);
+    // Leftovers: regular files with the prefix only.
+    put(path("b.tmp"), "");
+    put(path("b.tmp-123456"), "");
+    put(path("b.tmpx"), "");
+    std::filesystem::create_directory(path("b.tmp-dir"));
+    std::filesystem::create_symlink("b", path("b.tmp-link"));
+    EXPECT_EQ(ax_file_remove_leftovers_at(folder, "b.tmp"), 3);
+    EXPECT_TRUE(std::filesystem::exists(path("b.tmp-dir")));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("b.tmp-link")));
+    EXPECT_EQ(content(path("b")), "new");
 
-    EXPECT_EQ(ax_file_unlink(to.c_str()), 0);
-    EXPECT_FALSE(std::filesystem::exists(to));
-    EXPECT_EQ(ax_file_unlink(to.c_str()), -ENOENT);
-    EXPECT_EQ(ax_file_mode(-1), 0u);
+    EXPECT_EQ(ax_file_unlink_at(folder, "b.tmp-link"), -AX_ENOTREG);
+    EXPECT_EQ(ax_file_unlink_at(folder, "b.tmp-dir"), -AX_ENOTREG);
+    EXPECT_EQ(ax_file_unlink_at(folder, "b"), 0);
+    EXPECT_EQ(ax_file_unlink_at(folder, "b"), -ENOENT);
+    EXPECT_EQ(ax_file_open_at(folder, "sub/x", AX_O_RDONLY, 0), -EINVAL); // one name only
+    EXPECT_EQ(ax_file_open_at(folder, "b.tmp-link", AX_O_RDONLY, 0), -ELOOP);
+    EXPECT_EQ(ax_file_open_at(folder, "b.tmp-dir", AX_O_RDONLY | AX_O_REGULAR, 0), -EISDIR);
+    ax_folder_close(folder);
     EXPECT_EQ(ax_file_close(-1), -EBADF);
 }
 
-// Creation makes only a missing file, through a link that dangles too; resolution
-// gives the file a name ends at, and nothing for a name with no file behind it.
-TEST_F(HostOsal, CreationAndResolutionFollowLinks)
+// The folder is reached once, each link of the walk followed only under the rule;
+// the file itself need not be there.
+TEST_F(HostOsal, TheFolderOfAPathFollowsLinksUnderTheRule)
 {
     namespace fs = std::filesystem;
-    umask_scope mask(077);
     fs::create_directory(path("sub"));
     put(path("sub/there"), "x");
     fs::create_symlink("sub/there", path("to_there"));
     fs::create_symlink("sub/later", path("to_later"));
+    fs::create_symlink("sub", path("to_sub"));
+    fs::create_symlink(path("sub"), path("to_sub_absolute"));
     fs::create_symlink("loop", path("loop"));
-    const auto resolved = [](const std::string &name) {
-        char *block = ax_file_resolve(name.c_str());
-        const std::string text = block ? block : "(none)";
-        kfree(block);
-        return text;
-    };
+    fs::create_symlink("none/x", path("to_nowhere"));
     const std::string real_dir = fs::canonical(dir_.path()).string();
-
-    EXPECT_EQ(resolved(path("to_there")), real_dir + "/sub/there");
-    EXPECT_EQ(resolved(path("sub/../to_there")), real_dir + "/sub/there");
-    EXPECT_EQ(resolved(path("to_later")), "(none)");
-    EXPECT_EQ(resolved(path("loop")), "(none)");
-
-    struct create_case {
+    struct folder_case {
+        const char *path;
+        std::string folder; // its real path, or empty for an error
         const char *name;
-        bool created;
         int error;
     };
-    for (const create_case &c :
-         {create_case{"new", true, 0}, create_case{"to_later", true, 0},
-          create_case{"sub/there", false, EEXIST}, create_case{"to_there", false, EEXIST},
-          create_case{"loop", false, ELOOP}, create_case{"none/new", false, ENOENT}}) {
-        SCOPED_TRACE(c.name);
-        const int32_t h = ax_file_create(path(c.name).c_str(), 0664);
-        EXPECT_EQ(h >= 0, c.created);
-        EXPECT_EQ(h >= 0 ? 0 : -h, c.error);
-        if (h >= 0) {
-            EXPECT_EQ(ax_file_close(h), 0);
+    for (const folder_case &c : {
+             folder_case{"new", real_dir, "new", 0},
+             folder_case{"to_there", real_dir + "/sub", "there", 0},
+             folder_case{"to_later", real_dir + "/sub", "later", 0},
+             folder_case{"to_sub/there", real_dir + "/sub", "there", 0},
+             folder_case{"to_sub_absolute/x", real_dir + "/sub", "x", 0},
+             folder_case{"sub/../to_there", real_dir + "/sub", "there", 0},
+             folder_case{"loop", "", "", ELOOP},
+             folder_case{"to_nowhere", "", "", ENOENT},
+             folder_case{"none/x", "", "", ENOENT},
+             folder_case{"sub/there/x", "", "", ENOTDIR},
+             folder_case{"sub/", "", "", EISDIR},
+         }) {
+        SCOPED_TRACE(c.path);
+        char name[AX_NAME_MAX + 1] = {};
+        const int32_t folder = ax_folder_open(path(c.path).c_str(), name);
+        if (c.error) {
+            EXPECT_EQ(folder, -c.error);
+            continue;
         }
+        ASSERT_GE(folder, 0);
+        EXPECT_EQ(fs::read_symlink("/proc/self/fd/" + std::to_string(folder)).string(), c.folder);
+        EXPECT_STREQ(name, c.name);
+        ax_folder_close(folder);
     }
-    EXPECT_TRUE(fs::is_symlink(path("to_later")));
-    EXPECT_EQ(mode_of(path("sub/later")), 0664u);
-    EXPECT_EQ(mode_of(path("new")), 0664u);
-    EXPECT_EQ(content(path("sub/there")), "x");
+    EXPECT_EQ(ax_folder_open("", nullptr), -EINVAL);
+    char name[AX_NAME_MAX + 1];
+    EXPECT_EQ(ax_folder_open("", name), -ENOENT);
+    EXPECT_EQ(ax_folder_open((std::string(300, 'n')).c_str(), name), -ENAMETOOLONG);
 }
 
 // A failure gives the system's error number, negated, as the kernel's calls do; an
@@ -270,8 +305,6 @@ TEST_F(HostOsal, CreationAndResolutionFollowLinks)
 TEST_F(HostOsal, AFailureGivesTheSystemsError)
 {
     EXPECT_EQ(ax_file_open(path("none").c_str(), AX_O_RDONLY, 0), -ENOENT);
-    std::filesystem::create_directory(path("sub"));
-    EXPECT_EQ(ax_file_unlink(path("sub").c_str()), -EISDIR);
     put(path("f"), "");
     const int32_t h = ax_file_open(path("f").c_str(), AX_O_RDONLY, 0);
     ASSERT_GE(h, 0);
@@ -292,29 +325,39 @@ TEST_F(HostOsal, InjectedFileFaults)
         std::function<int32_t()> run;
     };
     int32_t h = -1;
+    char name[AX_NAME_MAX + 1];
+    int32_t folder = -1;
     const fault_case cases[] = {
         {call::open, [&] { return ax_file_open(file.c_str(), AX_O_RDONLY, 0); }},
+        {call::open, [&] { return ax_file_open_at(folder, "f", AX_O_RDONLY, 0); }},
         {call::write, [&] { return ax_file_write(h, "x", 1); }},
         {call::sync, [&] { return ax_file_sync(h); }},
         {call::close, [&] { return ax_file_close(h); }},
-        {call::rename, [&] { return ax_file_rename(file.c_str(), other.c_str()); }},
-        {call::sync_dir, [&] { return ax_file_sync_dir(file.c_str()); }},
-        {call::unlink, [&] { return ax_file_unlink(file.c_str()); }},
-        {call::open, [&] { return ax_file_create(other.c_str(), 0600); }},
-        {call::resolve, [&] { return ax_file_resolve(file.c_str()) ? 0 : -EIO; }},
+        {call::rename, [&] { return ax_file_rename_at(folder, "f", "g", 0); }},
+        {call::sync_dir, [&] { return ax_folder_sync(folder); }},
+        {call::unlink, [&] { return ax_file_unlink_at(folder, "f"); }},
+        {call::open,
+         [&] {
+             char temp[] = "g-XXXXXX";
+             return ax_file_create_temp_at(folder, temp, 0600);
+         }},
+        {call::resolve, [&] { return ax_folder_open(file.c_str(), name); }},
         {call::lock,
          [&] {
-             const int32_t lock = ax_file_lock_folder(file.c_str(), 0);
+             const int32_t lock = ax_file_lock_at(folder, "f.lock", 0);
              ax_file_unlock(lock);
              return lock < 0 ? -EIO : 0;
          }},
         {call::owner,
          [&] {
-             uint32_t owner = 0, group = 0;
-             return ax_file_owner(h, &owner, &group);
+             ax_file_info info{};
+             return ax_file_stat(h, &info);
          }},
         {call::set_owner, [&] { return ax_file_set_owner(h, 0, 0); }},
+        {call::same, [&] { return ax_file_same_at(h, folder, "f"); }},
     };
+    folder = ax_folder_open(file.c_str(), name);
+    ASSERT_GE(folder, 0);
     for (const fault_case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         put(file, "abc");
@@ -331,6 +374,7 @@ TEST_F(HostOsal, InjectedFileFaults)
             EXPECT_EQ(ax_file_close(h), 0);
     }
 
+    ax_folder_close(folder);
     host_faults::reset();
     host_faults::fail_all(call::open);
     for (int i = 0; i < 3; ++i)
@@ -349,6 +393,9 @@ TEST_F(HostOsal, APowerCutStopsTheWriteThatCrossesItAndEverythingAfter)
     ASSERT_GE(h, 0);
     const int32_t reader = ax_file_open(other.c_str(), AX_O_RDONLY, 0);
     ASSERT_GE(reader, 0);
+    char folder_name[AX_NAME_MAX + 1];
+    const int32_t folder = ax_folder_open(file.c_str(), folder_name);
+    ASSERT_GE(folder, 0);
 
     host_faults::power_cut_after(5);
     EXPECT_EQ(ax_file_write(h, "abc", 3), 3);
@@ -359,9 +406,13 @@ TEST_F(HostOsal, APowerCutStopsTheWriteThatCrossesItAndEverythingAfter)
     EXPECT_EQ(ax_file_write(h, "x", 1), -EIO);
     EXPECT_EQ(ax_file_sync(h), -EIO);
     EXPECT_EQ(ax_file_open(other.c_str(), AX_O_RDONLY, 0), -EIO);
-    EXPECT_EQ(ax_file_rename(file.c_str(), other.c_str()), -EIO);
-    EXPECT_EQ(ax_file_sync_dir(file.c_str()), -EIO);
-    EXPECT_EQ(ax_file_unlink(file.c_str()), -EIO);
+    char name[AX_NAME_MAX + 1];
+    EXPECT_EQ(ax_folder_open(file.c_str(), name), -EIO);
+    EXPECT_EQ(ax_file_rename_at(folder, "f", "g", 0), -EIO);
+    EXPECT_EQ(ax_folder_sync(folder), -EIO);
+    EXPECT_EQ(ax_file_unlink_at(folder, "f"), -EIO);
+    EXPECT_EQ(ax_file_same_at(reader, folder, "g"), -EIO);
+    EXPECT_EQ(ax_file_lock_at(folder, "f.lock", 0), -ENOLCK);
     EXPECT_EQ(ax_file_close(h), -EIO);
     EXPECT_FALSE(is_open(h));
     char bytes[4] = {};
@@ -369,6 +420,7 @@ TEST_F(HostOsal, APowerCutStopsTheWriteThatCrossesItAndEverythingAfter)
     EXPECT_EQ(ax_file_close(reader), -EIO);
     EXPECT_EQ(content(file), "abcde");
     EXPECT_EQ(content(other), "kept");
+    ax_folder_close(folder);
 
     host_faults::reset();
     h = ax_file_open(file.c_str(), AX_O_WRONLY | AX_O_TRUNC, 0);
