@@ -149,7 +149,9 @@ int32_t ax_file_open_at(int32_t folder, const char *name, uint32_t flags, uint32
         return -EINVAL;
     const auto host_mode = static_cast<mode_t>(mode & 07777);
     bool created = false;
-    const int fd = open_telling_creation(folder, name, host_flags, host_mode, &created);
+    int fd = open_telling_creation(folder, name, host_flags, host_mode, &created);
+    if (fd == -1 && errno == ELOOP && host_osal::in_proc(folder))
+        fd = host_osal::open_at(folder, name, host_flags & ~(O_NOFOLLOW | O_CREAT), 0);
     if (fd == -1)
         return -errno;
     if (flags & AX_O_REGULAR) {

@@ -11,9 +11,11 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/vfs.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -28,6 +30,7 @@ namespace {
 
 using host_faults::call;
 using host_faults::outcome;
+using host_osal::in_proc;
 using host_osal::open_at;
 
 bool fails(call c)
@@ -119,7 +122,7 @@ int32_t walk(const std::string &path, int start, unsigned links, char *name)
         if (::fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT || !last || part == "." || part == "..")
                 return -errno;
-        } else if (S_ISLNK(st.st_mode)) {
+        } else if (S_ISLNK(st.st_mode) && !(last && in_proc(dir.get()))) {
             if (++links > AX_MAXSYMLINKS)
                 return -ELOOP;
             std::string target;
@@ -127,7 +130,7 @@ int32_t walk(const std::string &path, int start, unsigned links, char *name)
                 return failed;
             rest = last ? target : target + "/" + after;
             continue;
-        } else if (!last || part == "." || part == "..") {
+        } else if (!S_ISLNK(st.st_mode) && (!last || part == "." || part == "..")) {
             if (!S_ISDIR(st.st_mode))
                 return -ENOTDIR;
             if (last)
@@ -183,6 +186,14 @@ bool is_one_name(const char *name)
 
 } // namespace
 
+// The kernel's own links (/proc/self/fd/N, ...) name open files, not paths: such a
+// link at the last name is the file itself, which ax_file_open_at opens through it.
+bool host_osal::in_proc(int folder)
+{
+    struct statfs fs {};
+    return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
 int32_t ax_folder_open(const char *path, char *name)
 {
     if (fails(call::resolve))
@@ -209,7 +220,7 @@ int32_t ax_folder_open(const char *path, char *name)
             struct stat st {};
             if (::fstatat(fd, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)
                 return -errno;
-            if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISLNK(st.st_mode) || in_proc(fd)) {
                 std::memcpy(name, last.c_str(), last.size() + 1);
                 return dir.release();
             }

@@ -19,4 +19,7 @@ inline int open_at(int folder, const char *name, int flags, mode_t mode)
     return fd;
 }
 
+// Whether the folder is the kernel's /proc, whose links name open files.
+bool in_proc(int folder);
+
 } // namespace host_osal

@@ -54,7 +54,6 @@ std::string kept(const char *why)
     return "<4>ax-scfg: @ "s + why + "; CFG_ID_DATAPATH_MODE is kept in memory only";
 }
 
-const std::string not_rewritten = kept("cannot be rewritten");
 // An armed fault fails its call with an input/output error, which the warning names.
 const std::string not_read = kept("cannot be read: Input/output error");
 const std::string not_rewritten_io = kept("cannot be rewritten: Input/output error");
@@ -66,8 +65,12 @@ const std::vector<fault_case> fault_cases = {
     {call::mutex_init, 1, "start-up: scfg_mutex", lost::nothing,
      {"<6>ax-scfg: failed to create scfg_mutex"},
      {"<4>ax-scfg: no scfg_mutex; CFG_ID_DATAPATH_MODE is kept in memory only"}, false},
+    {call::resolve, 1, "start-up: reaching the file's folder", lost::the_file,
+     {"<6>Open file failed", "<6>load @ failed"}, {}, true},
     {call::open, 1, "start-up: opening the file", lost::the_file,
      {"<6>Open file failed", "<6>load @ failed"}, {}, true},
+    {call::owner, 1, "start-up: the file's size", lost::the_file,
+     {"<7>read size isn't expected", "<6>load @ failed"}, {}, true},
     {call::allocation, 1, "start-up: the file's text", lost::the_file,
      {"<3>Memory allocation failed", "<6>load @ failed"}, {}, true},
     {call::read, 1, "start-up: reading the file", lost::the_file,
@@ -80,25 +83,21 @@ const std::vector<fault_case> fault_cases = {
      {"<3>ax-scfg: value of CFG_ID_HW_VERSION not applied: out of memory"}, {}, true},
     {call::allocation, 4, "write: the line buffer", lost::nothing, {},
      {kept("cannot be rewritten: out of memory")}, false},
-    // Without the first resolution the lock is taken for the folder of the path as
-    // given, which is the file's folder here: the write goes on.
-    {call::resolve, 1, "write: following the path to the file", lost::nothing, {}, {}, true},
-    {call::allocation, 5, "write: the file's resolved path", lost::nothing, {}, {}, true},
-    {call::lock, 1, "write: locking the folder against other writers", lost::nothing, {},
+    {call::allocation, 5, "write: the notes of the items' other lines", lost::nothing, {},
+     {kept("cannot be rewritten: out of memory")}, false},
+    {call::resolve, 2, "write: reaching the file's folder", lost::nothing, {}, {not_read}, false},
+    {call::allocation, 6, "write: the names beside the file", lost::nothing, {},
+     {kept("cannot be rewritten: Cannot allocate memory")}, false},
+    {call::lock, 1, "write: the writers' lock", lost::nothing, {},
      {kept("cannot be locked: No locks available")}, false},
-    {call::resolve, 2, "write: following the path again under the lock", lost::nothing, {},
-     {not_rewritten}, false},
-    {call::allocation, 6, "write: the file's resolved path under the lock", lost::nothing, {},
-     {not_rewritten}, false},
     {call::open, 2, "write: opening the file", lost::nothing, {},
      {"<6>Open file failed", not_read}, false},
+    {call::owner, 2, "write: the file's size, mode, owner and group", lost::nothing, {},
+     {"<7>read size isn't expected", not_read}, false},
     {call::allocation, 7, "write: the file's text", lost::nothing, {},
      {"<3>Memory allocation failed", kept("cannot be read: Cannot allocate memory")}, false},
-    {call::owner, 1, "write: the file's owner and group", lost::nothing, {}, {}, true},
     {call::read, 2, "write: reading the file", lost::nothing, {},
      {"<7>read size isn't expected", not_read}, false},
-    {call::allocation, 8, "write: the temporary file's name", lost::nothing, {},
-     {kept("cannot be rewritten: Cannot allocate memory")}, false},
     {call::open, 3, "write: creating the temporary file", lost::nothing, {}, {not_rewritten_io}, false},
     {call::set_owner, 1, "write: giving it the file's owner", lost::nothing, {}, {}, true},
     {call::write, 1, "write: the lines before the item's", lost::nothing, {}, {not_rewritten_io}, false},
@@ -107,7 +106,7 @@ const std::vector<fault_case> fault_cases = {
     {call::sync, 1, "write: flushing the temporary file", lost::nothing, {}, {not_rewritten_io}, false},
     {call::close, 2, "write: closing the temporary file", lost::nothing, {}, {not_rewritten_io},
      false},
-    {call::resolve, 3, "write: checking that the name still holds the file read", lost::nothing,
+    {call::same, 1, "write: checking that the name still holds the file read", lost::nothing,
      {}, {not_rewritten_io}, false},
     {call::rename, 1, "write: renaming it over the file", lost::nothing, {}, {not_rewritten_io}, false},
     {call::sync_dir, 1, "write: flushing the folder", lost::nothing, {}, {}, true},

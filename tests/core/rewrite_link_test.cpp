@@ -62,12 +62,14 @@ protected:
         }
     }
 
-    // Every file below the test's folder that is not a link, as a relative name.
+    // Every file below the test's folder that is not a link, as a relative name; the
+    // writers' lock files beside the files apart.
     lines regular_files() const
     {
         lines found;
         for (const auto &entry : fs::recursive_directory_iterator(dir_.path()))
-            if (!entry.is_symlink() && entry.is_regular_file())
+            if (!entry.is_symlink() && entry.is_regular_file() &&
+                entry.path().extension() != ".lock")
                 found.push_back(fs::relative(entry.path(), dir_.path()).string());
         std::sort(found.begin(), found.end());
         return found;

@@ -76,8 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         rewrite_case{"INT CFG_ID_DATAPATH_MODE = 3;\n", L},
         rewrite_case{"CHAR CFG_ID_DATAPATH_MODE = 3; CHAR CFG_ID_BATTERY_BACKUP = 4;\n",
                      datapath_line + " CHAR CFG_ID_BATTERY_BACKUP = 4;\n"},
-        rewrite_case{"CHAR DATAPATH_MODE = 0x3;\n", "CHAR DATAPATH_MODE = 0x3;\n" + L},
-        rewrite_case{"CHAR 4 = 0x3;\n", "CHAR 4 = 0x3;\n" + L},
+        // The bare name and the number set the item as the prefixed name does.
+        rewrite_case{"CHAR DATAPATH_MODE = 0x3;\n", L},
+        rewrite_case{"CHAR 4 = 0x3;\n", L},
         rewrite_case{"CHAR cfg_id_datapath_mode = 3;\n", "CHAR cfg_id_datapath_mode = 3;\n" + L},
         rewrite_case{"\0\0CHAR CFG_ID_DATAPATH_MODE = 3;\n\0x\n"s,
                      "\0\0"s + datapath_line + "\n\0x\n"s},
@@ -172,7 +173,7 @@ TEST_F(RewriteFile, AFolderInTheFilesPlaceIsNeverReplaced)
         (lines{
             "<6>Open file failed",
             "<4>ax-scfg: " + path_ +
-                " cannot be read: not a regular file; CFG_ID_DATAPATH_MODE is kept in memory only"}));
+                " cannot be read: Is a directory; CFG_ID_DATAPATH_MODE is kept in memory only"}));
     std::filesystem::remove(path_);
 }
 
@@ -220,8 +221,8 @@ TEST_F(RewriteFile, ALongLineThenOneByteLongerIsCopiedWhole)
     }
 }
 
-// Another writer creates the file after the write found none: the write's exclusive
-// creation fails, and that writer's file stays as it made it.
+// Another writer creates the file after the write found none: the write's rename,
+// which replaces nothing, fails, and that writer's file stays as it made it.
 TEST_F(RewriteFile, AFileThatAppearsAfterTheReadIsLeftToItsWriter)
 {
     start(nullptr);
@@ -235,7 +236,8 @@ TEST_F(RewriteFile, AFileThatAppearsAfterTheReadIsLeftToItsWriter)
         log_lines(),
         (lines{"<6>Open file failed",
                "<4>ax-scfg: " + path_ +
-                   " cannot be read: File exists; CFG_ID_DATAPATH_MODE is kept in memory only"}));
+                   " was replaced by another file while being written; CFG_ID_DATAPATH_MODE is "
+                   "kept in memory only"}));
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
 }
 

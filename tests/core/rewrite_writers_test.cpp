@@ -34,7 +34,7 @@ protected:
     {
         lines names;
         for (const auto &entry : std::filesystem::directory_iterator(dir_.path()))
-            if (entry.path().filename() != "scfg.txt")
+            if (entry.path().filename() != "scfg.txt" && entry.path().filename() != "scfg.txt.lock")
                 names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
@@ -94,11 +94,11 @@ TEST_F(RewriteWriters, PlantedLeftoversDoNotStopAWrite)
 }
 
 // Another writer that keeps the lock: this one waits its bound, then keeps the
-// value in memory and says why.
+// value in memory and says what it waited for.
 TEST_F(RewriteWriters, ALockHeldTooLongFailsInWords)
 {
     start(battery);
-    const int held = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int held = open(dir_.file("scfg.txt.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     const auto before = std::chrono::steady_clock::now();
@@ -110,8 +110,48 @@ TEST_F(RewriteWriters, ALockHeldTooLongFailsInWords)
     EXPECT_EQ(file(), battery);
     EXPECT_EQ(value_of("DATAPATH_MODE"), "\x07");
     EXPECT_EQ(log_lines(), (lines{"<4>ax-scfg: " + path_ +
-                                  " stayed locked by another writer for 5 s; "
+                                  " stayed locked by another writer of its .lock file for 5 s; "
                                   "CFG_ID_DATAPATH_MODE is kept in memory only"}));
+}
+
+// A user who may only read the folder and the file holds every lock it can take
+// (the folder's, the file's, the lock file's if it could open it): no write waits.
+TEST_F(RewriteWriters, AReaderCannotHoldWritesBack)
+{
+    start(battery);
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(write_datapath_mode(6), SCFG_OK); // the lock file is there, the writers'
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        if (setgid(4242) != 0 || setuid(4242) != 0)
+            _exit(2);
+        const int folder = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY);
+        const int file = open(path_.c_str(), O_RDONLY);
+        const int lock = open(dir_.file("scfg.txt.lock").c_str(), O_RDONLY);
+        const bool held = folder >= 0 && file >= 0 && flock(folder, LOCK_EX) == 0 &&
+                          flock(file, LOCK_EX) == 0;
+        char c = held && lock < 0 ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(done[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y') << "the reader took its locks, and could not open the lock file";
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(write_datapath_mode(7), SCFG_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    (void)!write(done[1], &c, 1);
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_EQ(file(), battery + datapath_line + "\n");
+    EXPECT_TRUE(log_lines().empty());
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
 }
 
 } // namespace

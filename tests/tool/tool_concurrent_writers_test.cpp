@@ -155,7 +155,8 @@ TEST_P(ConcurrentWriters, LoseNoUpdateAndExitTrue)
     std::vector<std::string> left;
     for (const auto &entry : std::filesystem::directory_iterator(dir_.path())) {
         const std::string name = entry.path().filename();
-        if (name != "board.txt" && name.rfind("err", 0) != 0 && name.rfind("seen", 0) != 0)
+        if (name != "board.txt" && name != "board.txt.lock" && name.rfind("err", 0) != 0 &&
+            name.rfind("seen", 0) != 0)
             left.push_back(name);
     }
     EXPECT_EQ(left, std::vector<std::string>{});
