@@ -138,7 +138,45 @@ bool hard_link_refused(int folder, const struct stat &file)
     return (dir.st_mode & (S_IWGRP | S_IWOTH)) && !hard_links_protected();
 }
 
+struct open_seen {
+    bool stat_unused;
+    bool known;
+    struct stat st;
+};
+constexpr int seen_slots = 1024;
+open_seen seen[seen_slots];
+
 } // namespace
+
+void host_osal::remember_open(int fd, const struct stat &st)
+{
+    if (fd >= 0 && fd < seen_slots)
+        seen[fd] = {true, true, st};
+}
+
+void host_osal::forget(int fd)
+{
+    if (fd >= 0 && fd < seen_slots)
+        seen[fd].known = seen[fd].stat_unused = false;
+}
+
+bool host_osal::take_stat_of_open(int fd, struct stat *st)
+{
+    if (fd < 0 || fd >= seen_slots || !seen[fd].stat_unused)
+        return false;
+    seen[fd].stat_unused = false;
+    *st = seen[fd].st;
+    return true;
+}
+
+bool host_osal::identity(int fd, dev_t *dev, ino_t *ino)
+{
+    if (fd < 0 || fd >= seen_slots || !seen[fd].known)
+        return false;
+    *dev = seen[fd].st.st_dev;
+    *ino = seen[fd].st.st_ino;
+    return true;
+}
 
 int32_t ax_file_open_at(int32_t folder, const char *name, uint32_t flags, uint32_t mode)
 {
@@ -167,6 +205,7 @@ int32_t ax_file_open_at(int32_t folder, const char *name, uint32_t flags, uint32
         // Taken only to pass a FIFO or a device without waiting: reads and writes of
         // the regular file block as they always do.  Nothing else is set.
         (void)::fcntl(fd, F_SETFL, 0);
+        host_osal::remember_open(fd, st);
     }
     // A new file gets exactly `mode`: the umask narrowed it.  One that cannot be
     // given it is removed again.
@@ -197,7 +236,7 @@ int32_t ax_file_stat(int32_t handle, struct ax_file_info *info)
     if (!info)
         return -EINVAL;
     struct stat st {};
-    if (::fstat(handle, &st) != 0)
+    if (!host_osal::take_stat_of_open(handle, &st) && ::fstat(handle, &st) != 0)
         return -errno;
     info->size = static_cast<uint64_t>(st.st_size);
     info->mode = static_cast<uint32_t>(st.st_mode & 07777);
@@ -213,13 +252,19 @@ int32_t ax_file_same_at(int32_t handle, int32_t folder, const char *name)
         return armed_failure;
     if (!name)
         return -EINVAL;
-    struct stat opened {
-    }, named{};
-    if (::fstat(handle, &opened) != 0)
-        return -errno;
+    struct stat named {};
+    dev_t dev = 0;
+    ino_t ino = 0;
+    if (!host_osal::identity(handle, &dev, &ino)) {
+        struct stat opened {};
+        if (::fstat(handle, &opened) != 0)
+            return -errno;
+        dev = opened.st_dev;
+        ino = opened.st_ino;
+    }
     if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? 0 : -errno;
-    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino ? 1 : 0;
+    return named.st_dev == dev && named.st_ino == ino ? 1 : 0;
 }
 
 uint32_t ax_file_size(int32_t handle)
@@ -287,6 +332,7 @@ int32_t ax_file_write(int32_t handle, const void *src, uint32_t count)
 int32_t ax_file_close(int32_t handle)
 {
     const bool failed = fails(call::close);
+    host_osal::forget(handle);
     const bool closed = ::close(handle) == 0;
     if (!closed && !failed)
         return -errno;

@@ -5,6 +5,7 @@
 // that died, the folder's flush).  A folder handle is a descriptor of the folder
 // open for reading.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +17,6 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/vfs.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -267,12 +267,18 @@ int32_t ax_file_create_temp_at(int32_t folder, char *name_template, uint32_t mod
     static constexpr char letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const auto host_mode = static_cast<mode_t>(mode & 07777);
+    // Names no one need guess wrong: the exclusive creation makes whatever sits at
+    // a name harmless, so the clock and a count (no system call) serve.
+    static std::atomic<uint64_t> count{0};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+                    (reinterpret_cast<uintptr_t>(&now) << 12) ^ (count.fetch_add(1) << 40);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
-        if (::getrandom(random, sizeof(random), 0) != sizeof(random))
-            return -EIO;
-        for (size_t i = 0; i < 6; ++i)
-            name_template[length - 6 + i] = letters[random[i] % (sizeof(letters) - 1)];
+        for (size_t i = 0; i < 6; ++i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            name_template[length - 6 + i] = letters[(seed >> 33) % (sizeof(letters) - 1)];
+        }
         const int fd = open_at(folder, name_template,
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, host_mode);
         if (fd == -1 && errno == EEXIST)
@@ -330,8 +336,7 @@ int32_t ax_file_remove_leftovers_at(int32_t folder, const char *prefix)
     if (!is_one_name(prefix))
         return -EINVAL;
     const size_t prefix_length = std::strlen(prefix);
-    if (::lseek(folder, 0, SEEK_SET) != 0)
-        return -errno;
+    // From the handle's start: a folder's handle is scanned once.
     int32_t removed = 0;
     alignas(8) char entries[8192];
     for (;;) {
