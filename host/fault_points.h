@@ -26,6 +26,9 @@ struct write_allowance {
 };
 write_allowance allow_write(uint32_t count);
 
+// Whether a test asked the layer to act as where hard links are not protected.
+bool hard_links_said_unprotected();
+
 // Keeps the live block count of the allocation counters.
 void note_allocated();
 void note_released();

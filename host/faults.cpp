@@ -62,6 +62,7 @@ struct armed_faults {
 
 std::atomic<unsigned> call_counts[kind_count];
 std::atomic<unsigned> step_count{0};
+std::atomic<bool> unprotected_links{false};
 std::atomic<unsigned> read_copies{0};
 std::atomic<unsigned> stores{0};
 std::atomic<unsigned> read_waits{0};
@@ -166,6 +167,16 @@ unsigned steps()
     return step_count.load();
 }
 
+void hard_links_unprotected(bool on)
+{
+    unprotected_links = on;
+}
+
+bool hard_links_said_unprotected()
+{
+    return unprotected_links.load();
+}
+
 void during_nth_read_copy(unsigned n, std::function<void()> action)
 {
     if (n == 0)
@@ -201,6 +212,7 @@ void reset()
     for (std::atomic<unsigned> &count : call_counts)
         count = 0;
     step_count = 0;
+    unprotected_links = false;
     read_copies = 0;
     blocks_made = 0;
 }

@@ -62,6 +62,10 @@ void before_step(unsigned n, std::function<void()> action);
 // Steps since the last reset().
 unsigned steps();
 
+// Makes the layer act as where the kernel does not protect hard links
+// (fs.protected_hardlinks off), until reset() or a call with false.
+void hard_links_unprotected(bool on);
+
 // Runs `action` once in the n-th copy of an item's value that a read makes from now
 // (1-based), after the copy and before the read checks that no store overlapped it.
 // A store there makes that read retry.

@@ -135,7 +135,8 @@ bool hard_link_refused(int folder, const struct stat &file)
     struct stat dir {};
     if (::fstat(folder, &dir) != 0)
         return true;
-    return (dir.st_mode & (S_IWGRP | S_IWOTH)) && !hard_links_protected();
+    return (dir.st_mode & (S_IWGRP | S_IWOTH)) &&
+           (host_faults::hard_links_said_unprotected() || !hard_links_protected());
 }
 
 struct open_seen {
