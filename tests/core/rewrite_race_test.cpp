@@ -12,6 +12,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <csignal>
+#include <sys/wait.h>
+#include <time.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -230,6 +233,55 @@ TEST_F(RewriteRace, AHardLinkInASharedFolderIsRefusedWhereLinksAreUnprotected)
         }
         EXPECT_EQ(read_file(top_ + "/victim/scfg.txt"), secret); // a rename, never a write into it
     }
+}
+
+// The timing trial, bounded: a process of the attacker's own swaps links and
+// folders in a loop while root writes and reads, each of root's steps slowed as a
+// second processor racing it would see it.  Nothing is gained in any round.
+TEST_F(RewriteRace, AnAttackerRacingWritesAndReadsGainsNothing)
+{
+    prepare(true);
+    const pid_t racer = fork();
+    ASSERT_GE(racer, 0);
+    if (racer == 0) {
+        if (setgid(attacker) != 0 || setuid(attacker) != 0)
+            _exit(2);
+        const std::string att = top_ + "/att", swapped = top_ + "/att.link";
+        std::error_code ignored;
+        for (unsigned round = 0;; ++round) {
+            switch (round % 3) {
+            case 0:
+                fs::remove(att + "/scfg.txt", ignored);
+                fs::create_symlink(top_ + "/victim/scfg.txt", att + "/scfg.txt", ignored);
+                break;
+            case 1:
+                fs::remove(swapped, ignored);
+                fs::create_symlink(top_ + "/victim", swapped, ignored);
+                (void)renameat2(AT_FDCWD, att.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE);
+                (void)renameat2(AT_FDCWD, att.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE);
+                break;
+            default:
+                fs::remove(att + "/scfg.txt", ignored);
+                write_file(att + "/scfg.txt", theirs);
+            }
+        }
+    }
+    const timespec pause{0, 20000};
+    for (unsigned round = 0; round < 300; ++round) {
+        host_faults::reset();
+        for (unsigned step = 1; step < 40; ++step)
+            host_faults::before_step(step, [&pause] { nanosleep(&pause, nullptr); });
+        const uint8_t value = static_cast<uint8_t>(round);
+        (void)scfg_write(0, "DATAPATH_MODE", 1, &value);
+        (void)parse_scfg_file(path_.c_str());
+        EXPECT_NE(value_of("MODEL_NAME").rfind("secret", 0), 0u) << round;
+        EXPECT_EQ(read_file(top_ + "/victim/scfg.txt"), secret) << round;
+    }
+    host_faults::reset();
+    kill(racer, SIGKILL);
+    int status = 0;
+    waitpid(racer, &status, 0);
+    check_nothing_gained();
 }
 
 } // namespace
