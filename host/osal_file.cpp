@@ -274,7 +274,7 @@ uint32_t ax_file_size(int32_t handle)
     if (::fstat(handle, &st) != 0)
         return 0;
     return static_cast<uint64_t>(st.st_size) > UINT32_MAX ? UINT32_MAX
-                                                           : static_cast<uint32_t>(st.st_size);
+                                                          : static_cast<uint32_t>(st.st_size);
 }
 
 // From the start of the file, in as many calls as it takes, up to the count or

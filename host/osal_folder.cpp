@@ -16,9 +16,9 @@
 #include <linux/openat2.h>
 #include <string>
 #include <sys/file.h>
-#include <sys/vfs.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -135,7 +135,8 @@ int32_t walk(const std::string &path, int start, unsigned links, char *name)
                 return -ENOTDIR;
             if (last)
                 return -EISDIR;
-            dir.reset(open_at(dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+            dir.reset(
+                open_at(dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
             if (dir.get() < 0)
                 return -errno;
             rest = after;
@@ -212,8 +213,9 @@ int32_t ax_folder_open(const char *path, char *name)
     // Most paths hold no link: the folder in one call, and the last name looked at
     // once.  Any link on the way, and the walk is made name by name.
     if (last != "." && last != "..") {
-        const std::string folder =
-            slash == std::string::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : whole.substr(0, slash);
         const int fd = open_folder_without_links(folder);
         if (fd >= 0) {
             descriptor dir(fd);

@@ -30,7 +30,8 @@ public:
         : name_(name), length_(strlen(name)),
           block_(scfg_kmalloc(length_ + sizeof(scfg_temp_suffix) + sizeof(scfg_temp_unique)))
     {
-        static_assert(sizeof(scfg_lock_suffix) <= sizeof(scfg_temp_suffix) + sizeof(scfg_temp_unique));
+        static_assert(sizeof(scfg_lock_suffix) <=
+                      sizeof(scfg_temp_suffix) + sizeof(scfg_temp_unique));
     }
     explicit operator bool() const { return static_cast<bool>(block_); }
 
@@ -112,10 +113,11 @@ file_outcome replace(const file_folder &folder, names_beside &names, const loade
     if (old) {
         const int32_t same = ax_file_same_at(old->open.get(), folder.handle(), folder.name());
         if (same <= 0)
-            return same < 0 ? file_outcome::failed(words, same) : file_outcome::failed(replaced_words);
+            return same < 0 ? file_outcome::failed(words, same)
+                            : file_outcome::failed(replaced_words);
     }
-    const file_status renamed = ax_file_rename_at(folder.handle(), temp, folder.name(),
-                                                  old ? 0 : AX_RENAME_NOREPLACE);
+    const file_status renamed =
+        ax_file_rename_at(folder.handle(), temp, folder.name(), old ? 0 : AX_RENAME_NOREPLACE);
     if (renamed == -scfg_errno::exist && !old)
         return file_outcome::failed(replaced_words);
     if (renamed < 0)
@@ -155,8 +157,8 @@ file_outcome commit_file(const char *path, const file_edit &edit)
     // From here on no other writer reads or replaces the file until this one is
     // done.  On a read-only file system there is no lock to make and no writer to
     // keep out: the replacement fails there in its own words.
-    const int32_t held = ax_file_lock_at(folder.handle(), names.with(scfg_lock_suffix),
-                                         scfg_lock_wait_ms);
+    const int32_t held =
+        ax_file_lock_at(folder.handle(), names.with(scfg_lock_suffix), scfg_lock_wait_ms);
     if (held == -scfg_errno::again)
         return file_outcome::failed(lock_wait_words);
     if (held < 0 && held != -scfg_errno::rofs)

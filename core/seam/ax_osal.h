@@ -37,8 +37,8 @@ extern "C" {
 // file gets exactly `mode`.  ax_file_size: the size of an open file (0xFFFFFFFF
 // for one beyond 32 bits), 0 for a handle that is not open.  ax_file_read: reads
 // from the start of the file; the count read, or an error.  ax_file_write: writes at
-// the current position and advances it; the count written, or an error.  ax_file_close: 0, or an error when the file could
-// not be closed (its content may then be lost).
+// the current position and advances it; the count written, or an error.  ax_file_close: 0, or an
+// error when the file could not be closed (its content may then be lost).
 int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode);
 uint32_t ax_file_size(int32_t handle);
 int32_t ax_file_read(int32_t handle, void *dst, uint32_t count);

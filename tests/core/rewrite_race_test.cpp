@@ -8,15 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <csignal>
-#include <sys/wait.h>
-#include <time.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -260,9 +260,7 @@ TEST_F(RewriteRace, AnAttackerRacingWritesAndReadsGainsNothing)
                 (void)renameat2(AT_FDCWD, att.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE);
                 (void)renameat2(AT_FDCWD, att.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE);
                 break;
-            default:
-                fs::remove(att + "/scfg.txt", ignored);
-                write_file(att + "/scfg.txt", theirs);
+            default: fs::remove(att + "/scfg.txt", ignored); write_file(att + "/scfg.txt", theirs);
             }
         }
     }

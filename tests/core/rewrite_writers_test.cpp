@@ -132,8 +132,8 @@ TEST_F(RewriteWriters, AReaderCannotHoldWritesBack)
         const int folder = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY);
         const int file = open(path_.c_str(), O_RDONLY);
         const int lock = open(dir_.file("scfg.txt.lock").c_str(), O_RDONLY);
-        const bool held = folder >= 0 && file >= 0 && flock(folder, LOCK_EX) == 0 &&
-                          flock(file, LOCK_EX) == 0;
+        const bool held =
+            folder >= 0 && file >= 0 && flock(folder, LOCK_EX) == 0 && flock(file, LOCK_EX) == 0;
         char c = held && lock < 0 ? 'y' : 'n';
         (void)!write(ready[1], &c, 1);
         (void)!read(done[0], &c, 1);

@@ -64,8 +64,7 @@ TEST_F(ToolNameForms, AWriteThatExitsZeroIsTheNextStartsValue)
             put("board.txt", file.content);
             const tool_result written = in_file(write.args);
             ASSERT_EQ(written.status, 0) << written.err;
-            EXPECT_EQ(in_file({"get", "BATTERY_BACKUP"}).out, write.value)
-                << contents("board.txt");
+            EXPECT_EQ(in_file({"get", "BATTERY_BACKUP"}).out, write.value) << contents("board.txt");
         }
 }
 
@@ -73,8 +72,8 @@ TEST_F(ToolNameForms, AWriteThatExitsZeroIsTheNextStartsValue)
 // keeps every other byte; the others are named on standard error.
 TEST_F(ToolNameForms, TheLineStartUpAppliesLastIsReplaced)
 {
-    const std::string line = "INT             CFG_ID_BATTERY_BACKUP" + std::string(46, ' ') +
-                             " = 0x00000005;\n";
+    const std::string line =
+        "INT             CFG_ID_BATTERY_BACKUP" + std::string(46, ' ') + " = 0x00000005;\n";
     struct replaced_case {
         std::string before;
         std::string after;

@@ -4,8 +4,8 @@
 #include "core/seam/kernel_api.h"
 #include "core/seam/kernel_block.h"
 
-void scfg_write_all_telling(const write_request *requests, uint32_t count,
-                            write_outcome *outcomes, const char *call)
+void scfg_write_all_telling(const write_request *requests, uint32_t count, write_outcome *outcomes,
+                            const char *call)
 {
     scfg_might_sleep();
     kernel_block block(scfg_kmalloc(count * sizeof(const cfg_item *) + 1));

@@ -16,5 +16,5 @@ struct write_request {
 // Each of the `count` writes as scfg_write_telling makes it, its outcome in
 // outcomes[i], except that the file is rewritten once, for all the values stored,
 // after the last: it takes all of them or none.
-void scfg_write_all_telling(const write_request *requests, uint32_t count,
-                            write_outcome *outcomes, const char *call = "scfg_write");
+void scfg_write_all_telling(const write_request *requests, uint32_t count, write_outcome *outcomes,
+                            const char *call = "scfg_write");
