@@ -404,12 +404,9 @@ int32_t ax_file_lock_at(int32_t folder, const char *name, uint32_t wait_ms)
     }
     if (fd == -1)
         return -errno;
+    // Whatever sits at the name, nothing is read or written through it: only its
+    // lock is taken (a folder does not open for writing, a link is not followed).
     descriptor lock(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return -errno;
-    if (!S_ISREG(st.st_mode))
-        return -AX_ENOTREG;
     const uint64_t deadline = now_ms() + wait_ms;
     unsigned pause = 1;
     for (;;) {

@@ -101,8 +101,23 @@ file_outcome replace(const file_folder &folder, names_beside &names, const loade
     // then stays the writer's, which can read it back.
     if (old)
         (void)ax_file_set_owner(file.get(), old->info.owner, old->info.group);
+    // One write of the whole content where a block for it is had: each system call
+    // costs more than the copy.  Without one, a write of each piece.
+    uint32_t size = 0;
     for (uint32_t i = 0; i < content.count; ++i)
-        if (const file_status written = write_whole(file, content.pieces[i]); written < 0)
+        size += content.pieces[i].count;
+    const kernel_block whole(content.count > 1 ? scfg_kmalloc(size ? size : 1) : nullptr);
+    if (whole) {
+        char *at = whole.get();
+        for (uint32_t i = 0; i < content.count; ++i) {
+            memcpy(at, content.pieces[i].bytes, content.pieces[i].count);
+            at += content.pieces[i].count;
+        }
+    }
+    const file_piece joined{whole.get(), size};
+    const file_piece *const pieces = whole ? &joined : content.pieces;
+    for (uint32_t i = 0; i < (whole ? 1 : content.count); ++i)
+        if (const file_status written = write_whole(file, pieces[i]); written < 0)
             return file_outcome::failed(words, written);
     const file_status synced = ax_file_sync(file.get());
     const file_status closed = ax_file_close(file.release());

@@ -13,3 +13,9 @@
 {
     return lookup_config_item_by_id(pair.name);
 }
+
+// Whether the pair, its name as split_cfg_line leaves it (white space behind it
+// kept), sets `item`: item_set_by on the trimmed name, asked only of a name that can
+// be one of the item's forms, so that a scan of the file for one item looks most
+// lines up not at all.
+[[nodiscard]] bool pair_sets_item(cfg_pair *pair, const cfg_item *item);

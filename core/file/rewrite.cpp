@@ -102,8 +102,7 @@ item_line_place find_item_line(const char *content, uint32_t size, const cfg_ite
             return place;
         }
         if (result == cfg_line_pair) {
-            pair.name = strim(pair.name);
-            if (item_set_by(pair) == item) {
+            if (pair_sets_item(&pair, item)) {
                 place.scan = item_line_place::found;
                 place.line = span;
                 place.line_number = line_number;

@@ -111,8 +111,8 @@ int32_t ax_file_unlink_at(int32_t folder, const char *name);
 int32_t ax_file_remove_leftovers_at(int32_t folder, const char *prefix);
 
 // The writers' lock: the exclusive lock of the file `name` in the folder, which is
-// opened for writing (made with exactly 0600 when missing, never through a link, a
-// regular file only), so that only a process that may write it can take the lock
+// opened for writing (made with exactly 0600 when missing, never through a link,
+// nothing waited for at the open), so that only a process that may write it can take the lock
 // and one that may only read the folder or the configuration file cannot hold
 // writers back.  Waits at most `wait_ms` milliseconds; a handle for ax_file_unlock,
 // or an error (-EWOULDBLOCK when another holder kept it all that time).  The system

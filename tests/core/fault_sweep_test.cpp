@@ -100,9 +100,10 @@ const std::vector<fault_case> fault_cases = {
      {"<7>read size isn't expected", not_read}, false},
     {call::open, 3, "write: creating the temporary file", lost::nothing, {}, {not_rewritten_io}, false},
     {call::set_owner, 1, "write: giving it the file's owner", lost::nothing, {}, {}, true},
-    {call::write, 1, "write: the lines before the item's", lost::nothing, {}, {not_rewritten_io}, false},
-    {call::write, 2, "write: the item's line", lost::nothing, {}, {not_rewritten_io}, false},
-    {call::write, 3, "write: the lines after the item's", lost::nothing, {}, {not_rewritten_io}, false},
+    // Without a block for the whole, each piece is written in turn: still the new
+    // content, whole.
+    {call::allocation, 8, "write: the new content in one block", lost::nothing, {}, {}, true},
+    {call::write, 1, "write: the new content", lost::nothing, {}, {not_rewritten_io}, false},
     {call::sync, 1, "write: flushing the temporary file", lost::nothing, {}, {not_rewritten_io}, false},
     {call::close, 2, "write: closing the temporary file", lost::nothing, {}, {not_rewritten_io},
      false},
