@@ -3,7 +3,7 @@
 //
 // fsync and fdatasync are defined here, in the benchmark program, so every caller
 // in the process reaches these: the host OS abstraction layer (ax_file_sync,
-// ax_file_sync_dir) and the peer library alike.  While flushing is on they make the
+// ax_folder_sync) and the peer library alike.  While flushing is on they make the
 // system call; while it is off they return success at once.  Nothing of the store
 // or its platform changes.
 #pragma once

@@ -19,9 +19,7 @@ class PowerCut : public test_support::started_store {
 protected:
     // How a write is stopped: by a power cut, which leaves the disk as it is, or by
     // a failed call, after which the rewrite cleans up.
-    // The one failed call that leaves the new, empty file: the write cannot name the
-    // file it created (through a link, maybe), so it cannot remove it again.
-    enum class stop { power_cut, failed_call, unnamed_new_file };
+    enum class stop { power_cut, failed_call };
 
     // Writes DATAPATH_MODE 7 over `old` (none: no file) under `fault`, then checks
     // the file, the warning and the next start-up.
@@ -40,9 +38,7 @@ protected:
         const bool is_new = exists && now == next;
         if (old)
             EXPECT_TRUE(is_new || now == *old) << testing::PrintToString(now);
-        else if (how != stop::failed_call) // the empty file made before the power went stays
-            EXPECT_TRUE(is_new || now.empty()) << testing::PrintToString(now);
-        else // a failed new file is removed again: missing, as it was
+        else // a new file comes by the rename alone: whole, or missing as it was
             EXPECT_TRUE(is_new || !exists) << testing::PrintToString(now);
 
         // A value that did not reach the file is reported.
@@ -108,17 +104,13 @@ TEST_F(PowerCut, AtEveryCall)
     for (const std::string *old : {&old_content, static_cast<const std::string *>(nullptr)}) {
         const std::string &next = old ? new_content : line;
         for (call c : {call::open, call::read, call::write, call::sync, call::close, call::rename,
-                       call::sync_dir, call::unlink, call::resolve, call::allocation}) {
+                       call::sync_dir, call::unlink, call::resolve, call::allocation, call::owner,
+                       call::lock, call::same}) {
             const unsigned calls = clean_calls(old, c);
             for (unsigned n = 1; n <= calls; ++n) {
                 SCOPED_TRACE(testing::Message() << (old ? "file" : "no file") << " call "
                                                 << static_cast<int>(c) << " #" << n);
-                // Without a file, the file created is named by ax_file_resolve, whose
-                // block is the write's second allocation.
-                const bool names_new_file =
-                    !old && (c == call::resolve || (c == call::allocation && n == 2));
-                check(old, next, names_new_file ? stop::unnamed_new_file : stop::failed_call,
-                      [c, n] { host_faults::fail_nth(c, n); });
+                check(old, next, stop::failed_call, [c, n] { host_faults::fail_nth(c, n); });
             }
         }
     }
