@@ -74,16 +74,47 @@ struct item_line_place {
     uint32_t setting = 0;     // lines that set the item up to there
 };
 
+// The end of the last occurrence of `text` in the content (NULs included, which end
+// each search), or 0 when it is nowhere.
+uint32_t end_of_last(const char *content, uint32_t size, const char *text)
+{
+    uint32_t last = 0;
+    const uint32_t length = strlen(text);
+    for (const char *part = content; part < content + size; part += strlen(part) + 1)
+        for (const char *at = part; (at = strstr(at, text)); ++at)
+            last = static_cast<uint32_t>(at - content) + length;
+    return last;
+}
+
+// Where the last line that can set the item ends at the latest: each of its name
+// forms holds the item's name or its decimal number (a number, with a '+' or zeros
+// before it or not, holds the digits of its value).  A line beyond it sets the item
+// in no form; 0 when no line can.
+uint32_t end_of_last_candidate(const char *content, uint32_t size, const cfg_item *item)
+{
+    char id[12];
+    (void)snprintf(id, sizeof(id), "%u", static_cast<unsigned>(scfg_item_id(item)));
+    const uint32_t by_name = end_of_last(content, size, item->name);
+    const uint32_t by_number = end_of_last(content, size, id);
+    return by_name > by_number ? by_name : by_number;
+}
+
 // Parses a copy of each line in turn, up to the end or the first line the grammar
-// refuses, where start-up stops too.
+// refuses, where start-up stops too.  Once the item's line is found, the lines past
+// every line that can set the item are not parsed: none of them is the item's, and
+// a refused one among them stops start-up only after it.
 item_line_place find_item_line(const char *content, uint32_t size, const cfg_item *item,
                                line_copy &copy)
 {
     item_line_place place;
+    const uint32_t last_candidate = end_of_last_candidate(content, size, item);
     cfg_line_spans lines(content, size);
     cfg_line_span span;
     uint32_t line_number = 1;
     while (lines.next(&span)) {
+        if (place.scan == item_line_place::found &&
+            static_cast<uint32_t>(span.start - content) >= last_candidate)
+            break;
         char *line = copy.of(span);
         if (!line) {
             place.scan = item_line_place::no_memory;
