@@ -32,6 +32,9 @@ const std::vector<file_case> files = {
     {"bare alone", other + bare},
     {"the number alone", number},
     {"prefixed alone", prefixed},
+    // The number with zeros or a sign before it is the number still.
+    {"prefixed, then the number with zeros", prefixed + "INT 001 = 3;\n"},
+    {"prefixed, then the number with a sign", prefixed + "INT +1 = 3;\n" + other},
 };
 
 struct write_case {
