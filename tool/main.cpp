@@ -84,7 +84,7 @@ std::string unapplied_file_words(const std::string &read_path, const std::string
                                  bool device_tree)
 {
     const std::string path = voice::shown_name(name);
-    const std::string reason = why_not_loadable(read_path);
+    const std::string reason = why_start_up_did_not_load(read_path);
     const std::string stand = device_tree
                                   ? "the built-in defaults and the device tree's overrides stand"
                                   : "the built-in defaults stand";
@@ -247,10 +247,10 @@ int consider_startup(const tool_options &options, const module_session &session,
     if (words.empty())
         return -1;
     const bool not_loaded =
-        !session.file_applied() && !why_not_loadable(settings.scfg_read_path).empty();
+        !session.file_applied() && !why_start_up_did_not_load(settings.scfg_read_path).empty();
     if (command.row->uses.compares && not_loaded) {
         voice::say(voice::shown_name(settings.scfg_file) + " not loaded: " +
-                   why_not_loadable(settings.scfg_read_path) + "; nothing was compared");
+                   why_start_up_did_not_load(settings.scfg_read_path) + "; nothing was compared");
         return exit_trouble;
     }
     if (options.strict) {

@@ -103,10 +103,10 @@ TEST_F(ToolNameForms, CheckCountsEveryForm)
 {
     put("board.txt", bare + number + prefixed);
     const tool_result r = run({"check", "board.txt"});
-    EXPECT_NE(r.out.find("board.txt:1: BATTERY_BACKUP is set again at line 3, which wins"),
+    EXPECT_NE(r.out.find("board.txt:1: warning: BATTERY_BACKUP is set again at line 3, which wins"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("board.txt:2: BATTERY_BACKUP is set again at line 3, which wins"),
+    EXPECT_NE(r.out.find("board.txt:2: warning: BATTERY_BACKUP is set again at line 3, which wins"),
               std::string::npos)
         << r.out;
 }

@@ -45,7 +45,7 @@ int run_load()
                 std::to_string(file->refused) + " refused, " + std::to_string(file->skipped) +
                 " skipped";
     else
-        line += "not loaded (" + terminal_safe(why_not_loadable(settings.scfg_read_path)) + ")";
+        line += "not loaded (" + terminal_safe(why_start_up_did_not_load(settings.scfg_read_path)) + ")";
     if (settings.dtb.empty())
         line += "; no device tree";
     else {

@@ -24,14 +24,18 @@ bool looks_binary(const char *bytes, size_t size)
     return nuls > 0 && nuls * 16 > size;
 }
 
-std::string why_not_loadable(const std::string &path)
+std::string why_start_up_did_not_load(const std::string &path)
 {
-    // Start-up's own reason, when it did not load the file.
     if (g_scfg_file_load_reason < 0) {
         char spare[20];
         const char *const text = file_error_text(g_scfg_file_load_reason, spare);
         return text ? text : "";
     }
+    return why_not_loadable(path);
+}
+
+std::string why_not_loadable(const std::string &path)
+{
     // Within the tool's bound, and without blocking on what is no file.
     const input_read file = read_bounded(path);
     if (!file.why.empty())
