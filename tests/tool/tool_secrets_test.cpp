@@ -150,6 +150,14 @@ TEST_F(ToolSecrets, DumpWarnsOfAnOutputFileOthersCanRead)
         put_with_mode("complete.txt", "", 0600);
         EXPECT_EQ(test_support::run_tool(dir_.path(), args, path("complete.txt")).err, "");
     }
+    // Only the items a device tree sets, none of them a secret: nothing to warn of.
+    put_with_mode("complete.txt", "", 0644);
+    const tool_result tree = test_support::run_tool(
+        dir_.path(),
+        {"-f", "board.txt", "--dtb", test_support::fixture_dtb("startup_overrides"), "dump", "--tree"},
+        path("complete.txt"));
+    EXPECT_EQ(tree.status, 0);
+    EXPECT_EQ(tree.err, "");
 }
 
 TEST_F(ToolSecrets, AFileOthersCanReadIsSaidToBeOne)

@@ -91,20 +91,23 @@ bool print_item_line(const cfg_item &row, bool hide_secret = false)
     return true;
 }
 
-// dump's output holds every secret: a regular file that others can read gives them
-// away, as check says of such a file.
-void warn_readable_secrets()
+// dump's output holds the secrets it lists: a regular file that others can read gives
+// them away, as check says of such a file.
+void warn_readable_secrets(const std::vector<bool> &dumped)
 {
     struct stat info {};
     if (fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0044) == 0)
         return;
     std::string secrets;
-    for (const cfg_item &row : ax_cfg_id)
-        if (scfg_item_is_secret(&row))
-            secrets += (secrets.empty() ? "" : " and ") + std::string(row.name);
+    for (uint32_t id = 0; id < scfg_item_count; ++id)
+        if (dumped[id] && scfg_item_is_secret(&ax_cfg_id[id]))
+            secrets += (secrets.empty() ? "" : " and ") + std::string(ax_cfg_id[id].name);
+    if (secrets.empty())
+        return;
     char mode[16];
     std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    voice::say("warning: the output holds the secrets " + secrets +
+    voice::say("warning: the output holds the secret" +
+               std::string(secrets.find(" and ") == std::string::npos ? " " : "s ") + secrets +
                ", and its file lets others read it (mode " + mode + "): chmod go-r the file");
 }
 
@@ -153,14 +156,14 @@ int run_dump(const dump_args &args)
             separator = ",\n";
         }
         std::printf("%s]\n", *separator ? "\n" : "");
-        warn_readable_secrets();
+        warn_readable_secrets(dumped);
         return exit_ok;
     }
     int code = exit_ok;
     for (uint32_t id = 0; id < scfg_item_count; ++id)
         if (dumped[id] && !print_item_line(ax_cfg_id[id]))
             code = exit_failed;
-    warn_readable_secrets();
+    warn_readable_secrets(dumped);
     return code;
 }
 
