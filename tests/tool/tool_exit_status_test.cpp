@@ -93,8 +93,10 @@ TEST_F(ToolExitStatus, StrictRefusesEveryRefusedLineForEveryCommand)
 TEST_F(ToolExitStatus, HelpStatesTheTable)
 {
     const tool_result r = run({"--help"});
-    for (const char *row : {"Exit status:\n", "\n  0  all was done as asked\n",
-                            "\n  1  the input was wrong", "\n  2  usage",
+    // One table for every command, diff's and check's meanings in it.
+    for (const char *row : {"Exit status:\n", "\n  0  all was done as asked; for check",
+                            "\n  1  the input was wrong", "(as for diff(1))",
+                            "\n  2  usage", "for diff also any",
                             "\n  3  a write was stored but the file was not rewritten"})
         EXPECT_NE(r.out.find(row), std::string::npos) << row;
 }

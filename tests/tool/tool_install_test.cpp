@@ -60,6 +60,9 @@ TEST_F(ToolInstall, ManualPageListsEveryCommandAndInstalls)
     // The sections a manual page has, each of its own, and the examples a line each.
     for (const char *section : {"\nEXIT STATUS\n", "\nFILES\n", "\nEXAMPLES\n", "\nSEE ALSO\n"})
         EXPECT_NE(page.find(section), std::string::npos) << section << page;
+    // The help's table of exit statuses is that section, and stands nowhere else.
+    EXPECT_EQ(page.find("Exit status:"), std::string::npos) << page;
+    EXPECT_EQ(page.find("all was done as asked"), page.rfind("all was done as asked")) << page;
     EXPECT_NE(page.find("$ vuzarad tlv-get 0\n"), std::string::npos) << page;
     EXPECT_NE(page.find("/config/scfg.txt"), std::string::npos) << page;
 }
