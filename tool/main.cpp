@@ -77,9 +77,18 @@ std::string footer(const command_list &commands)
     return text;
 }
 
+// The parser reads a word between '[' and ']' as the list of the words between its
+// commas, for every option that takes several: a key, a file name or a value of that
+// form would be taken apart, and a value could add pairs of its own to set.  A NUL
+// after such a word, which no argument can hold, keeps it whole; every option takes
+// it off again before its value is read.
+constexpr char whole_word_mark = '\0';
+
 int usage_error(const std::string &reason)
 {
-    voice::say(reason + " (see vuzarad --help)");
+    std::string words = reason;
+    std::erase(words, whole_word_mark);
+    voice::say(words + " (see vuzarad --help)");
     return exit_usage;
 }
 
@@ -182,12 +191,41 @@ void add_tool_options(CLI::App &tool, tool_options &options)
     options.completion = tool.add_subcommand("completion-lists")->group("");
 }
 
+std::vector<std::string> whole_words(int argc, char **argv)
+{
+    std::vector<std::string> words;
+    for (int i = argc - 1; i > 0; --i) {
+        std::string word = argv[i];
+        if (word.size() >= 2 && word.front() == '[' && word.back() == ']')
+            word += whole_word_mark;
+        words.push_back(std::move(word));
+    }
+    return words; // last first, as the parser takes them
+}
+
+std::string without_mark(std::string word)
+{
+    if (!word.empty() && word.back() == whole_word_mark)
+        word.pop_back();
+    return word;
+}
+
+void unmark_values(CLI::App &app)
+{
+    for (CLI::Option *option : app.get_options())
+        option->transform([](std::string word) { return without_mark(std::move(word)); });
+    for (CLI::App *command : app.get_subcommands({}))
+        unmark_values(*command);
+}
+
 // Parses the command line; the exit status when that ends the run (help, version,
 // a usage error), else -1.
 int parse_command_line(CLI::App &tool, int argc, char **argv, const command_list &commands)
 {
     try {
-        tool.parse(argc, argv);
+        unmark_values(tool);
+        std::vector<std::string> words = whole_words(argc, argv);
+        tool.parse(words);
     } catch (const CLI::RequiredError &e) {
         std::string reason = e.what();
         for (const tool_command &command : commands)

@@ -321,4 +321,27 @@ TEST_F(ToolWords, SetsWordsBeginWhereTheParserSays)
     }
 }
 
+// A word between '[' and ']' is one word, as the shell gave it, wherever it stands:
+// never a list of the words between its commas.
+TEST_F(ToolWords, BracketedWordsStandAsGiven)
+{
+    put("board.txt", "CHAR CFG_ID_DATAPATH_MODE = 3;\n");
+    // A text the file cannot hold is refused whole; no pair comes out of a value.
+    const tool_result set = on_board({"set", "MODEL_NAME", "[x,MC_MODE,7]"});
+    EXPECT_EQ(set.status, 1) << set.err;
+    EXPECT_NE(set.err.find("MODEL_NAME: the configuration file cannot hold"), std::string::npos)
+        << set.err;
+    EXPECT_EQ(contents("board.txt"), "CHAR CFG_ID_DATAPATH_MODE = 3;\n");
+    EXPECT_EQ(on_board({"set", "MODEL_NAME", "[x]"}).status, 1);
+    EXPECT_EQ(on_board({"get", "MODEL_NAME"}).out, "VELMORA-SFU\n");
+    // A key, a file and a module parameter of that form name nothing.
+    const tool_result get = on_board({"get", "[DATAPATH_MODE]"});
+    EXPECT_EQ(get.status, 1);
+    EXPECT_NE(get.err.find("no item name matches '[DATAPATH_MODE]'"), std::string::npos) << get.err;
+    const tool_result check = run({"check", "[board.txt]"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out.rfind("[board.txt]: error: not loaded", 0), 0u) << check.out;
+    EXPECT_EQ(run({"[scfg_file=board.txt]", "get", "DATAPATH_MODE"}).status, 2);
+}
+
 } // namespace
