@@ -176,6 +176,9 @@ TEST_F(ToolHabits, WordsPointToTheCommandMeant)
         {{"reed", "API_VERSION"}, "unknown command 'reed'; did you mean read?"},
         {{"tlv-gte", "0"}, "did you mean tlv-get?"},
         {{"lst"}, "did you mean list?"},
+        // Two letters swapped, the commonest slip, is one slip.
+        {{"dupm"}, "unknown command 'dupm'; did you mean dump?"},
+        {{"chekc", "board.txt"}, "did you mean check?"},
     };
     for (const hint_case &c : cases) {
         const tool_result r = run(c.args);
