@@ -142,6 +142,7 @@ bool hard_link_refused(int folder, const struct stat &file)
 struct open_seen {
     bool stat_unused;
     bool known;
+    bool owner_known;
     struct stat st;
 };
 constexpr int seen_slots = 1024;
@@ -152,13 +153,19 @@ open_seen seen[seen_slots];
 void host_osal::remember_open(int fd, const struct stat &st)
 {
     if (fd >= 0 && fd < seen_slots)
-        seen[fd] = {true, true, st};
+        seen[fd] = {true, true, false, st};
+}
+
+void host_osal::remember_created(int fd, const struct stat &st)
+{
+    if (fd >= 0 && fd < seen_slots)
+        seen[fd] = {false, true, true, st};
 }
 
 void host_osal::forget(int fd)
 {
     if (fd >= 0 && fd < seen_slots)
-        seen[fd].known = seen[fd].stat_unused = false;
+        seen[fd].known = seen[fd].stat_unused = seen[fd].owner_known = false;
 }
 
 bool host_osal::take_stat_of_open(int fd, struct stat *st)
@@ -347,11 +354,22 @@ int32_t ax_file_sync(int32_t handle)
     return ::fsync(handle) == 0 ? 0 : -errno;
 }
 
-// Asked of the system without a look first: giving a file the owner and group it
-// has is allowed to everyone.
+// Giving a file the owner and group it has is allowed to everyone: a file this
+// layer has just created with them is left as it is, and any other is asked of the
+// system without a look first.
 int32_t ax_file_set_owner(int32_t handle, uint32_t owner, uint32_t group)
 {
     if (fails(call::set_owner))
         return armed_failure;
-    return ::fchown(handle, owner, group) == 0 ? 0 : -errno;
+    const bool fd_kept = handle >= 0 && handle < seen_slots;
+    if (fd_kept && seen[handle].owner_known && seen[handle].st.st_uid == owner &&
+        seen[handle].st.st_gid == group)
+        return 0;
+    if (::fchown(handle, owner, group) != 0)
+        return -errno;
+    if (fd_kept && seen[handle].owner_known) {
+        seen[handle].st.st_uid = owner;
+        seen[handle].st.st_gid = group;
+    }
+    return 0;
 }

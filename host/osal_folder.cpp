@@ -287,14 +287,19 @@ int32_t ax_file_create_temp_at(int32_t folder, char *name_template, uint32_t mod
             continue;
         if (fd == -1)
             return -errno;
-        // The umask narrowed the mode; the writer asks for that of the file it
-        // replaces.
-        if (::fchmod(fd, host_mode) != 0) {
+        // The umask (or a default ACL) may have narrowed the mode; the writer asks
+        // for that of the file it replaces.  One look at the new file tells whether
+        // it needs the mode, and later whether it needs an owner.
+        struct stat st {};
+        const bool looked = ::fstat(fd, &st) == 0;
+        if ((!looked || (st.st_mode & 07777) != host_mode) && ::fchmod(fd, host_mode) != 0) {
             const int error = errno;
             ::close(fd);
             ::unlinkat(folder, name_template, 0);
             return -error;
         }
+        if (looked)
+            host_osal::remember_created(fd, st);
         return fd;
     }
     return -EEXIST;

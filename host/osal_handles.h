@@ -25,6 +25,11 @@ inline int open_at(int folder, const char *name, int flags, mode_t mode)
 // ask the system nothing more.  Kept for small descriptors only; forgotten at the
 // close.
 void remember_open(int fd, const struct stat &st);
+// What the create of a descriptor's new file saw of it: its identity, and its owner
+// and group, which only a privileged caller or the owner's own process could change
+// while this one holds it (ax_file_set_owner then asks nothing of a file that has
+// them).  Not taken by ax_file_stat: the file's size changes as it is written.
+void remember_created(int fd, const struct stat &st);
 void forget(int fd);
 // The stat of the open, once (a later look asks the system); false when none is kept.
 bool take_stat_of_open(int fd, struct stat *st);

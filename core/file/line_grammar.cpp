@@ -68,6 +68,34 @@ int format_error(const char *message, const char **why)
     return cfg_line_error;
 }
 
+// The end of the keyword that begins the statement, as match_keyword finds it, or
+// none.
+const char *keyword_end(const char *statement, const parse_pair **type)
+{
+    for (const parse_pair &row : parse_pairs) {
+        const char *at = statement;
+        const char *keyword = row.keyword;
+        while (*keyword && *at == *keyword) {
+            ++at;
+            ++keyword;
+        }
+        if (!*keyword) {
+            *type = &row;
+            return at;
+        }
+    }
+    return nullptr;
+}
+
+// skip_spaces, the blanks that pad the file's columns eight at a time, never past
+// `end`.
+const char *skip_padding(const char *text, const char *end)
+{
+    while (end - text >= 8 && memcmp(text, "        ", 8) == 0)
+        text += 8;
+    return skip_spaces(text);
+}
+
 } // namespace
 
 int split_cfg_line(char *line, cfg_pair *pair, const char **why)
@@ -100,6 +128,55 @@ int split_cfg_line(char *line, cfg_pair *pair, const char **why)
     pair->name = name;
     pair->value = value;
     return cfg_line_pair;
+}
+
+cfg_line_glance glance_at_cfg_line(const cfg_line_span &line)
+{
+    constexpr cfg_line_glance parse{cfg_line_glance::parse, nullptr};
+    const char *const end = line.start + line.length;
+    // The bytes behind a line are a line feed or a NUL, and the text's own NUL
+    // ends them all: white space looked at past the end only says the line is blank.
+    const char *const statement = skip_padding(line.start, end);
+    if (statement >= end || *statement == '[' || *statement == '#')
+        return {cfg_line_glance::nothing, nullptr};
+    // A keyword holds none of the bytes that end a statement or start a comment.
+    const parse_pair *type = nullptr;
+    const char *const after_keyword = keyword_end(statement, &type);
+    if (!after_keyword)
+        return parse;
+    const char *const name = skip_padding(after_keyword, end);
+    if (name >= end)
+        return parse;
+    const char *const equals = strpbrk(name, "=;[#\n");
+    if (!equals || equals >= end || *equals != '=')
+        return parse;
+    // The value up to the statement's ';', as normalise_value walks it.
+    const bool string_statement = type->parser == parse_string;
+    value_state state = value_state::normal;
+    // Only the bytes that can change the walk are looked at; a line feed or the
+    // text's NUL stops the search at the line's end at the latest.
+    for (const char *at = equals + 1;; ++at) {
+        at = strpbrk(at, ";[#\"{}\n");
+        if (!at || at >= end)
+            return parse;
+        const char c = *at;
+        if (c == '[' || c == '#')
+            return parse;
+        if (c == ';')
+            return state == value_state::normal ? cfg_line_glance{cfg_line_glance::pair, name}
+                                                : parse;
+        if (c == '"') {
+            if (state == value_state::normal)
+                state = value_state::quoted;
+            else if (state == value_state::quoted)
+                state = value_state::normal;
+        } else if ((c == '{' || c == '}') && !string_statement) {
+            if (c == '{' && state == value_state::normal)
+                state = value_state::braced;
+            else if (c == '}' && state == value_state::braced)
+                state = value_state::normal;
+        }
+    }
 }
 
 int parse_cfg_line(char *line, cfg_pair *pair)

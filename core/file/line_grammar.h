@@ -56,6 +56,18 @@ private:
     const char *end_;
 };
 
+// What one line is to a scan that looks for the lines of one item, told from the
+// line's bytes where they lie (no copy, nothing written): a line the grammar takes
+// as nothing or as a pair, with the pair's name (it ends at its '=', white space
+// before that kept), or one to parse in full.  Told only where split_cfg_line would
+// give the same: anything out of the ordinary, a refused line among them, is left
+// to it.
+struct cfg_line_glance {
+    enum { nothing, pair, parse } kind;
+    const char *name; // of a pair
+};
+[[nodiscard]] cfg_line_glance glance_at_cfg_line(const cfg_line_span &line);
+
 // The same lines, each made a NUL-terminated text in place for the grammar: its
 // line feed becomes a NUL when the walk gives the line.
 class cfg_lines {

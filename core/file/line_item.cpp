@@ -5,18 +5,22 @@
 #include "core/seam/kernel_api.h"
 #include "core/seam/kernel_lib.h"
 
+bool name_may_set_item(const char *name, const cfg_item *item)
+{
+    // A number (digits, or '+' and digits) names an item by its id; any other name
+    // is the item's with or without the prefix.  No item's name nor the prefix holds
+    // an '=', so a name ended by one compares as a NUL-ended one.
+    if ((*name >= '0' && *name <= '9') || *name == '+')
+        return true;
+    if (scfg_text::begins_with(name, scfg_id_prefix))
+        name += scfg_id_prefix_length;
+    return scfg_text::begins_with(name, item->name);
+}
+
 bool pair_sets_item(cfg_pair *pair, const cfg_item *item)
 {
-    const char *name = pair->name;
-    // A number (digits, or '+' and digits) names an item by its id; any other name
-    // is the item's with or without the prefix.
-    const bool number = (*name >= '0' && *name <= '9') || *name == '+';
-    if (!number) {
-        if (scfg_text::begins_with(name, scfg_id_prefix))
-            name += scfg_id_prefix_length;
-        if (!scfg_text::begins_with(name, item->name))
-            return false;
-    }
+    if (!name_may_set_item(pair->name, item))
+        return false;
     pair->name = strim(pair->name);
     return item_set_by(*pair) == item;
 }

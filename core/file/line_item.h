@@ -19,3 +19,7 @@
 // be one of the item's forms, so that a scan of the file for one item looks most
 // lines up not at all.
 [[nodiscard]] bool pair_sets_item(cfg_pair *pair, const cfg_item *item);
+
+// Whether a name (white space behind it kept, ended by a NUL or by its '=') can be
+// one of the item's forms: false says that the pair does not set the item.
+[[nodiscard]] bool name_may_set_item(const char *name, const cfg_item *item);

@@ -99,7 +99,7 @@ uint32_t end_of_last_candidate(const char *content, uint32_t size, const cfg_ite
     return by_name > by_number ? by_name : by_number;
 }
 
-// Parses a copy of each line in turn, up to the end or the first line the grammar
+// Parses each line in turn, up to the end or the first line the grammar
 // refuses, where start-up stops too.  Once the item's line is found, the lines past
 // every line that can set the item are not parsed: none of them is the item's, and
 // a refused one among them stops start-up only after it.
@@ -115,29 +115,35 @@ item_line_place find_item_line(const char *content, uint32_t size, const cfg_ite
         if (place.scan == item_line_place::found &&
             static_cast<uint32_t>(span.start - content) >= last_candidate)
             break;
-        char *line = copy.of(span);
-        if (!line) {
-            place.scan = item_line_place::no_memory;
-            return place;
-        }
-        cfg_pair pair;
-        const char *why = nullptr;
-        const int result = split_cfg_line(line, &pair, &why);
-        // The line that stops start-up: the grammar's warning only when it stops the
-        // write too, no line before it being the item's.
-        if (result == cfg_line_error) {
-            if (place.setting == 0) {
-                scfg_log(SCFG_LOG_WARNING, "%s\n", why);
-                place.scan = item_line_place::refused;
+        // Most lines are told apart where they lie: only one that may be the
+        // item's, or one out of the ordinary, is copied and parsed.
+        const cfg_line_glance glance = glance_at_cfg_line(span);
+        if (glance.kind == cfg_line_glance::parse ||
+            (glance.kind == cfg_line_glance::pair && name_may_set_item(glance.name, item))) {
+            char *line = copy.of(span);
+            if (!line) {
+                place.scan = item_line_place::no_memory;
+                return place;
             }
-            return place;
-        }
-        if (result == cfg_line_pair) {
-            if (pair_sets_item(&pair, item)) {
-                place.scan = item_line_place::found;
-                place.line = span;
-                place.line_number = line_number;
-                ++place.setting;
+            cfg_pair pair;
+            const char *why = nullptr;
+            const int result = split_cfg_line(line, &pair, &why);
+            // The line that stops start-up: the grammar's warning only when it stops
+            // the write too, no line before it being the item's.
+            if (result == cfg_line_error) {
+                if (place.setting == 0) {
+                    scfg_log(SCFG_LOG_WARNING, "%s\n", why);
+                    place.scan = item_line_place::refused;
+                }
+                return place;
+            }
+            if (result == cfg_line_pair) {
+                if (pair_sets_item(&pair, item)) {
+                    place.scan = item_line_place::found;
+                    place.line = span;
+                    place.line_number = line_number;
+                    ++place.setting;
+                }
             }
         }
         const uint32_t end = static_cast<uint32_t>(span.start - content) + span.length;

@@ -49,6 +49,33 @@ TEST_P(LineGrammar, Yields)
     }
 }
 
+// A glance at the line where it lies in a text, whatever follows it, tells nothing
+// the parse of a copy would not: a blank or comment line, or a pair of the same name.
+TEST_P(LineGrammar, GlanceAgreesWithTheParse)
+{
+    const line_case &c = GetParam();
+    for (const std::string after : {"", "\n", "\n\n", "\n   INT CFG_ID_Y = 2;\n", "  \n#"}) {
+        SCOPED_TRACE(testing::PrintToString(after));
+        const std::string text = c.line + after;
+        cfg_line_spans lines(text.c_str(), static_cast<uint32_t>(text.size()));
+        cfg_line_span span{text.c_str(), 0};
+        if (!lines.next(&span))
+            span = {text.c_str(), 0};
+        std::string copy(span.start, span.length);
+        cfg_pair pair{};
+        const char *why = nullptr;
+        const int parsed = split_cfg_line(copy.data(), &pair, &why);
+        const cfg_line_glance glance = glance_at_cfg_line(span);
+        if (glance.kind == cfg_line_glance::nothing) {
+            EXPECT_EQ(parsed, cfg_line_nothing);
+        }
+        if (glance.kind == cfg_line_glance::pair) {
+            ASSERT_EQ(parsed, cfg_line_pair);
+            EXPECT_EQ(glance.name - text.c_str(), pair.name - copy.data());
+        }
+    }
+}
+
 const std::string q = "\"";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -185,15 +185,18 @@ TEST_F(RewriteFile, LinesLongerThanTheLineBufferAreScannedAndKept)
 {
     const std::string comment = "# " + std::string(1500, 'c') + "\n";
     const std::string pair = battery + std::string(3000, ' ') + "# " + std::string(500, 'p') + "\n";
-    const std::string content = comment + pair + "CHAR CFG_ID_DATAPATH_MODE = 3; # x\n" + comment;
+    // A name that begins like the item's: this line is parsed from a copy of its own.
+    const std::string near = "CHAR CFG_ID_DATAPATH_MODES = 1;" + std::string(2000, ' ') + "\n";
+    const std::string content =
+        comment + pair + near + "CHAR CFG_ID_DATAPATH_MODE = 3; # x\n" + comment;
     start(content);
     ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
-    EXPECT_EQ(file(), comment + pair + datapath_line + " # x\n" + comment);
+    EXPECT_EQ(file(), comment + pair + near + datapath_line + " # x\n" + comment);
     EXPECT_TRUE(log_lines().empty());
 
     start(content);
     // The line buffer, the file's resolved path before and after the lock, its
-    // text, then the first long line's block.
+    // text, then the block of the first long line that is copied.
     host_faults::fail_nth(host_faults::call::allocation, 5);
     ASSERT_EQ(write_datapath_mode(7), SCFG_OK);
     EXPECT_EQ(file(), content);
