@@ -147,24 +147,23 @@ cfg_line_glance glance_at_cfg_line(const cfg_line_span &line)
     const char *const name = skip_padding(after_keyword, end);
     if (name >= end)
         return parse;
-    const char *const equals = strpbrk(name, "=;[#\n");
-    if (!equals || equals >= end || *equals != '=')
+    // The statement's ';' with no comment before it, then the first '=' before that
+    // (the keyword and the white space before the name hold none of them).
+    const auto length = static_cast<size_t>(end - name);
+    const auto *const semicolon = static_cast<const char *>(memchr(name, ';', length));
+    if (!semicolon)
         return parse;
-    // The value up to the statement's ';', as normalise_value walks it.
+    const auto before = static_cast<size_t>(semicolon - name);
+    if (memchr(name, '#', before) || memchr(name, '[', before))
+        return parse;
+    const auto *const equals = static_cast<const char *>(memchr(name, '=', before));
+    if (!equals)
+        return parse;
+    // The value, as normalise_value walks it.
     const bool string_statement = type->parser == parse_string;
     value_state state = value_state::normal;
-    // Only the bytes that can change the walk are looked at; a line feed or the
-    // text's NUL stops the search at the line's end at the latest.
-    for (const char *at = equals + 1;; ++at) {
-        at = strpbrk(at, ";[#\"{}\n");
-        if (!at || at >= end)
-            return parse;
+    for (const char *at = equals + 1; at < semicolon; ++at) {
         const char c = *at;
-        if (c == '[' || c == '#')
-            return parse;
-        if (c == ';')
-            return state == value_state::normal ? cfg_line_glance{cfg_line_glance::pair, name}
-                                                : parse;
         if (c == '"') {
             if (state == value_state::normal)
                 state = value_state::quoted;
@@ -177,6 +176,7 @@ cfg_line_glance glance_at_cfg_line(const cfg_line_span &line)
                 state = value_state::normal;
         }
     }
+    return state == value_state::normal ? cfg_line_glance{cfg_line_glance::pair, name} : parse;
 }
 
 int parse_cfg_line(char *line, cfg_pair *pair)
