@@ -78,13 +78,13 @@ int write_answer(const write_outcome &outcome, logged_words &log, const char *ke
             why = quoted(key) + " was refused (status " + std::to_string(outcome.status) + ")";
         return answer(VUZARAD_FAILED, why);
     }
-    if (!outcome.kept_in_memory)
+    if (outcome.file.ok())
         return answer(VUZARAD_OK);
-    std::string reason = outcome.kept_in_memory;
+    std::string reason = outcome.file.words();
     if (outcome.about_file)
         reason = std::string(scfg_file) + " " + reason;
     char spare[20];
-    if (const char *text = file_error_text(outcome.reason, spare))
+    if (const char *text = file_error_text(outcome.file.reason(), spare))
         reason += std::string(": ") + text;
     return answer(VUZARAD_NOT_SAVED, std::string("CFG_ID_") + outcome.item->name +
                                          " was not saved to the file (" + reason + ")");
