@@ -5,7 +5,7 @@
  * successive writes follow one another.
  */
 #include "ax_file_handles.h"
-#include "ax_file_paths.h"
+#include "ax_file_at.h"
 #include "kernel_compat.h"
 #include "core/seam/ax_osal.h"
 
@@ -20,7 +20,10 @@
 #include <linux/stat.h>
 #include <linux/uidgid.h>
 
-/* The layer's open flags in the kernel's values, or -1 for a flag it does not know. */
+/*
+ * The layer's open flags in the kernel's values, or -1 for a flag it does not
+ * know; AX_O_REGULAR and AX_O_NOFOLLOW are the open's own (ax_open_in).
+ */
 static int ax_open_flags(uint32_t flags)
 {
 	int kflags;
@@ -47,11 +50,7 @@ static int ax_open_flags(uint32_t flags)
 		kflags |= O_TRUNC;
 	if (flags & AX_O_EXCL)
 		kflags |= O_EXCL;
-	if (flags & AX_O_REGULAR)
-		kflags |= O_NONBLOCK;
-	if (flags & AX_O_NOFOLLOW)
-		kflags |= O_NOFOLLOW;
-	return kflags | O_LARGEFILE;
+	return kflags;
 }
 
 /*
@@ -60,7 +59,7 @@ static int ax_open_flags(uint32_t flags)
  * file this open created gets the missing bits back as chmod would give them.
  * Should that fail, the file keeps the narrower mode.
  */
-void ax_set_created_mode(struct file *file, umode_t mode)
+static void ax_set_created_mode(struct file *file, umode_t mode)
 {
 	struct inode *inode = file_inode(file);
 	struct iattr attr = {};
@@ -75,107 +74,99 @@ void ax_set_created_mode(struct file *file, umode_t mode)
 	inode_unlock(inode);
 }
 
-int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
+struct file *ax_open_in(const struct path *folder, const char *name,
+			int kflags, umode_t mode, bool regular_only)
 {
-	int kflags = ax_open_flags(flags);
-	umode_t kmode = mode & S_IALLUGO;
 	struct file *file;
-	int32_t handle;
+	int err = ax_one_name(name);
 
-	if (!path || kflags == -1)
-		return -EINVAL;
-	if (!(flags & AX_O_NOFOLLOW)) {
-		handle = ax_links_allowed(path);
-		if (handle)
-			return handle;
-	}
-	file = filp_open(path, kflags, kmode);
+	if (err)
+		return ERR_PTR(err);
+	kflags |= O_NOFOLLOW | O_LARGEFILE;
+	/* Without blocking, so that a FIFO or a device makes no one wait. */
+	if (regular_only)
+		kflags |= O_NONBLOCK;
+	file = ax_file_open_root(folder, name, kflags, mode);
+	/* A FIFO without a reader, opened for writing. */
+	if (regular_only && PTR_ERR_OR_ZERO(file) == -ENXIO)
+		return ERR_PTR(-AX_ENOTREG);
 	if (IS_ERR(file))
-		return PTR_ERR(file);
-	if (flags & AX_O_REGULAR) {
-		/* Opened without blocking, so a FIFO or a device made no one wait. */
+		return file;
+	if (regular_only) {
 		if (!S_ISREG(file_inode(file)->i_mode)) {
 			filp_close(file, NULL);
-			return -AX_ENOTREG;
+			return ERR_PTR(-AX_ENOTREG);
 		}
 		spin_lock(&file->f_lock);
 		file->f_flags &= ~O_NONBLOCK;
 		spin_unlock(&file->f_lock);
 	}
 	if (kflags & O_CREAT)
-		ax_set_created_mode(file, kmode);
-	handle = ax_file_handle_add(file);
-	if (handle < 0) {
+		ax_set_created_mode(file, mode);
+	return file;
+}
+
+/*
+ * Hard links in a folder that others can write: the kernel cannot be asked
+ * here whether it protects them (fs.protected_hardlinks), so a file there with
+ * more than one link is taken for one planted by the folder's writers, and
+ * refused as a link the rule refuses.
+ */
+static int ax_hard_links_allowed(const struct path *folder, struct file *file)
+{
+	if (file_inode(file)->i_nlink > 1 &&
+	    (d_inode(folder->dentry)->i_mode & (S_IWGRP | S_IWOTH)))
+		return -EACCES;
+	return 0;
+}
+
+static int32_t ax_open_at(const struct path *folder, const char *name,
+			  uint32_t flags, uint32_t mode)
+{
+	int kflags = ax_open_flags(flags);
+	bool regular_only = flags & AX_O_REGULAR;
+	struct file *file;
+	int err;
+
+	if (kflags == -1)
+		return -EINVAL;
+	file = ax_open_in(folder, name, kflags, mode & S_IALLUGO, regular_only);
+	if (IS_ERR(file))
+		return PTR_ERR(file);
+	err = regular_only ? ax_hard_links_allowed(folder, file) : 0;
+	if (err) {
 		filp_close(file, NULL);
-		return -EMFILE;
+		return err;
 	}
+	return ax_file_handle_add(file);
+}
+
+/* The folder reached once, then the name opened in it, as ax_file_open_at does. */
+int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
+{
+	struct path folder;
+	char name[NAME_MAX + 1];
+	int32_t handle;
+
+	handle = ax_walk(path, !(flags & AX_O_NOFOLLOW), &folder, name);
+	if (handle)
+		return handle;
+	handle = ax_open_at(&folder, name, flags, mode);
+	path_put(&folder);
 	return handle;
 }
 EXPORT_SYMBOL(ax_file_open);
 
-/*
- * An open with creation, as the layer's create-on-open is: a dangling
- * link is followed and the file it names is made, under the kernel's rules for
- * following links.  Only a file this open created is kept open.
- */
-int32_t ax_file_create(const char *path, uint32_t mode)
+int32_t ax_file_open_at(int32_t folder, const char *name, uint32_t flags,
+			uint32_t mode)
 {
-	umode_t kmode = mode & S_IALLUGO;
-	struct file *file;
-	int32_t handle;
+	struct file *dir = ax_folder_handle_get(folder);
 
-	if (!path)
-		return -EINVAL;
-	handle = ax_links_allowed(path);
-	if (handle)
-		return handle;
-	/*
-	 * Without blocking: a FIFO that took the name meanwhile would otherwise
-	 * hold the open until someone read it.
-	 */
-	file = filp_open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_LARGEFILE,
-			 kmode);
-	if (PTR_ERR_OR_ZERO(file) == -ENXIO)
-		return -EEXIST;
-	if (IS_ERR(file))
-		return PTR_ERR(file);
-	if (!(file->f_mode & FMODE_CREATED)) {
-		filp_close(file, NULL);
-		return -EEXIST;
-	}
-	spin_lock(&file->f_lock);
-	file->f_flags &= ~O_NONBLOCK;
-	spin_unlock(&file->f_lock);
-	ax_set_created_mode(file, kmode);
-	handle = ax_file_handle_add(file);
-	if (handle < 0) {
-		filp_close(file, NULL);
-		return -EMFILE;
-	}
-	return handle;
-}
-EXPORT_SYMBOL(ax_file_create);
-
-/* The name's own inode (a link there is not followed) against the open file's. */
-int32_t ax_file_same(int32_t handle, const char *path)
-{
-	struct ax_file_slot *slot = ax_file_handle_get(handle);
-	struct path found;
-	int32_t same;
-	int err;
-
-	if (!slot)
+	if (!dir)
 		return -EBADF;
-	if (!path)
-		return -EINVAL;
-	err = kern_path(path, 0, &found);
-	if (err)
-		return err == -ENOENT ? 0 : err;
-	same = d_backing_inode(found.dentry) == file_inode(slot->file);
-	path_put(&found);
-	return same;
+	return ax_open_at(&dir->f_path, name, flags, mode);
 }
-EXPORT_SYMBOL(ax_file_same);
+EXPORT_SYMBOL(ax_file_open_at);
 
 uint32_t ax_file_size(int32_t handle)
 {
@@ -255,32 +246,25 @@ int32_t ax_file_sync(int32_t handle)
 }
 EXPORT_SYMBOL(ax_file_sync);
 
-uint32_t ax_file_mode(int32_t handle)
-{
-	struct ax_file_slot *slot = ax_file_handle_get(handle);
-
-	if (!slot)
-		return 0;
-	return file_inode(slot->file)->i_mode & S_IALLUGO;
-}
-EXPORT_SYMBOL(ax_file_mode);
-
 /* Owner and group as numbers of the initial namespace, as the board's tools see them. */
-int32_t ax_file_owner(int32_t handle, uint32_t *owner, uint32_t *group)
+int32_t ax_file_stat(int32_t handle, struct ax_file_info *info)
 {
 	struct ax_file_slot *slot = ax_file_handle_get(handle);
 	struct inode *inode;
 
 	if (!slot)
 		return -EBADF;
-	if (!owner || !group)
+	if (!info)
 		return -EINVAL;
 	inode = file_inode(slot->file);
-	*owner = from_kuid(&init_user_ns, inode->i_uid);
-	*group = from_kgid(&init_user_ns, inode->i_gid);
+	info->size = i_size_read(inode);
+	info->mode = inode->i_mode & S_IALLUGO;
+	info->owner = from_kuid(&init_user_ns, inode->i_uid);
+	info->group = from_kgid(&init_user_ns, inode->i_gid);
+	info->links = inode->i_nlink;
 	return 0;
 }
-EXPORT_SYMBOL(ax_file_owner);
+EXPORT_SYMBOL(ax_file_stat);
 
 /*
  * As chown(2) on the open file, with the caller's privilege: a writer that may

@@ -3,10 +3,10 @@
  * The folder calls of the layer: the lock every writer of a file in the folder
  * takes (the same flock lock as flock(2) takes, so the board's tool and the
  * module exclude each other), the temporary file of one writer, and the
- * leftovers of writers that died.
+ * leftovers of writers that died.  Each works in a folder already reached.
  */
 #include "ax_file_handles.h"
-#include "ax_file_paths.h"
+#include "ax_file_at.h"
 #include "kernel_compat.h"
 #include "core/seam/ax_osal.h"
 
@@ -41,24 +41,32 @@ static int ax_flock(struct file *file, int type)
 }
 
 /*
- * Tried without blocking, then again after growing pauses until the bound, so
- * that no writer waits forever.  The lock is released explicitly before the
- * close: the close of a file may be deferred, and with it the lock's end.
+ * The lock file is opened for writing, so that only who may write it can take
+ * its lock.  The lock is tried without blocking, then again after growing
+ * pauses until the bound, so that no writer waits forever.  It is released
+ * explicitly before the close: the close of a file may be deferred, and with it
+ * the lock's end.
  */
-int32_t ax_file_lock_folder(const char *path, uint32_t wait_ms)
+int32_t ax_file_lock_at(int32_t folder, const char *name, uint32_t wait_ms)
 {
+	struct file *dir = ax_folder_handle_get(folder);
 	unsigned long deadline;
 	unsigned int pause = 1;
-	struct file *dir;
+	struct file *file;
 	int32_t handle;
 	int err;
 
-	dir = ax_open_folder_of(path);
-	if (IS_ERR(dir))
-		return PTR_ERR(dir);
+	if (!dir)
+		return -EBADF;
+	file = ax_open_in(&dir->f_path, name, O_WRONLY | O_CREAT, 0600, true);
+	if (IS_ERR(file))
+		return PTR_ERR(file);
+	handle = ax_file_handle_add(file);
+	if (handle < 0)
+		return handle;
 	deadline = jiffies + msecs_to_jiffies(wait_ms);
 	for (;;) {
-		err = ax_flock(dir, F_WRLCK);
+		err = ax_flock(file, F_WRLCK);
 		if (err != -EAGAIN || time_after_eq(jiffies, deadline))
 			break;
 		msleep(pause);
@@ -66,46 +74,45 @@ int32_t ax_file_lock_folder(const char *path, uint32_t wait_ms)
 			pause *= 2;
 	}
 	if (err) {
-		filp_close(dir, NULL);
+		filp_close(ax_file_handle_remove(handle), NULL);
 		return err;
-	}
-	handle = ax_file_handle_add(dir);
-	if (handle < 0) {
-		ax_flock(dir, F_UNLCK);
-		filp_close(dir, NULL);
-		return -EMFILE;
 	}
 	return handle;
 }
-EXPORT_SYMBOL(ax_file_lock_folder);
+EXPORT_SYMBOL(ax_file_lock_at);
 
 void ax_file_unlock(int32_t handle)
 {
-	struct file *dir = ax_file_handle_remove(handle);
+	struct file *file = ax_file_handle_remove(handle);
 
-	if (!dir)
+	if (!file)
 		return;
-	ax_flock(dir, F_UNLCK);
-	filp_close(dir, NULL);
+	ax_flock(file, F_UNLCK);
+	filp_close(file, NULL);
 }
 EXPORT_SYMBOL(ax_file_unlock);
 
 #define AX_TEMP_RANDOM 6
 #define AX_TEMP_ATTEMPTS 32
 
-int32_t ax_file_create_temp(char *name_template, uint32_t mode)
+int32_t ax_file_create_temp_at(int32_t folder, char *name_template,
+			       uint32_t mode)
 {
 	static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+	struct file *dir = ax_folder_handle_get(folder);
 	umode_t kmode = mode & S_IALLUGO;
 	struct file *file = ERR_PTR(-EEXIST);
-	int attempt, i;
+	int attempt, i, err;
 	int32_t handle;
 	size_t length;
 	char *random;
 	u32 bits;
 
-	if (!name_template)
-		return -EINVAL;
+	if (!dir)
+		return -EBADF;
+	err = ax_one_name(name_template);
+	if (err)
+		return err;
 	length = strlen(name_template);
 	if (length < AX_TEMP_RANDOM)
 		return -EINVAL;
@@ -117,24 +124,19 @@ int32_t ax_file_create_temp(char *name_template, uint32_t mode)
 			random[i] = letters[bits % 36];
 			bits /= 36;
 		}
-		file = filp_open(name_template,
-				 O_WRONLY | O_CREAT | O_EXCL | O_LARGEFILE,
-				 kmode);
+		file = ax_open_in(&dir->f_path, name_template,
+				  O_WRONLY | O_CREAT | O_EXCL, kmode, false);
 		if (!IS_ERR(file) || PTR_ERR(file) != -EEXIST)
 			break;
 	}
 	if (IS_ERR(file))
 		return PTR_ERR(file);
-	ax_set_created_mode(file, kmode);
 	handle = ax_file_handle_add(file);
-	if (handle < 0) {
-		filp_close(file, NULL);
-		ax_file_unlink(name_template);
-		return -EMFILE;
-	}
+	if (handle < 0)
+		ax_unlink_in(&dir->f_path, name_template);
 	return handle;
 }
-EXPORT_SYMBOL(ax_file_create_temp);
+EXPORT_SYMBOL(ax_file_create_temp_at);
 
 /* The names of one walk of the folder, removed after the walk. */
 #define AX_LEFTOVER_BATCH 8
@@ -183,51 +185,38 @@ static int ax_remove_batch(const struct path *folder,
 	if (err)
 		return err;
 	for (i = 0; i < found->count; i++)
-		if (ax_unlink_in(folder, found->names[i], true) == 0)
+		if (ax_unlink_in(folder, found->names[i]) == 0)
 			removed++;
 	return removed;
 }
 
-int32_t ax_file_remove_leftovers(const char *path, const char *suffix)
+int32_t ax_file_remove_leftovers_at(int32_t folder, const char *prefix)
 {
+	struct file *dir = ax_folder_handle_get(folder);
 	struct ax_leftovers *found;
-	struct ax_split_path split;
-	struct path folder;
 	int err, pass, total = 0;
-	char *prefix;
 
-	if (!suffix)
-		return -EINVAL;
-	err = ax_split(path, &split);
+	if (!dir)
+		return -EBADF;
+	err = ax_one_name(prefix);
 	if (err)
 		return err;
-	prefix = kasprintf(GFP_KERNEL, "%s%s", split.name, suffix);
 	found = kzalloc(sizeof(*found), GFP_KERNEL);
-	err = -ENOMEM;
-	if (!prefix || !found)
-		goto out_free;
-	err = kern_path(split.dir, LOOKUP_FOLLOW | LOOKUP_DIRECTORY, &folder);
-	if (err)
-		goto out_free;
+	if (!found)
+		return -ENOMEM;
 	found->ctx.actor = ax_note_leftover;
 	found->prefix = prefix;
 	found->prefix_length = strlen(prefix);
 	/* A full batch may leave more behind: walked again, a bounded number of times. */
 	for (pass = 0; pass < 8; pass++) {
-		err = ax_remove_batch(&folder, found);
+		err = ax_remove_batch(&dir->f_path, found);
 		if (err < 0)
 			break;
 		total += err;
 		if (found->count < AX_LEFTOVER_BATCH)
 			break;
 	}
-	path_put(&folder);
-	if (err >= 0)
-		err = total;
-out_free:
 	kfree(found);
-	kfree(prefix);
-	kfree(split.copy);
-	return err;
+	return err < 0 ? err : total;
 }
-EXPORT_SYMBOL(ax_file_remove_leftovers);
+EXPORT_SYMBOL(ax_file_remove_leftovers_at);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-only
 #include "ax_file_handles.h"
 
+#include <linux/errno.h>
 #include <linux/fs.h>
 #include <linux/kernel.h>
 #include <linux/mutex.h>
 #include <linux/printk.h>
+#include <linux/stat.h>
 
 /* More than the users of the layer ever hold at once. */
 #define AX_FILE_SLOTS 64
@@ -25,7 +27,11 @@ int32_t ax_file_handle_add(struct file *file)
 		}
 	}
 	mutex_unlock(&ax_file_slots_lock);
-	return handle < AX_FILE_SLOTS ? handle : -1;
+	if (handle == AX_FILE_SLOTS) {
+		filp_close(file, NULL);
+		return -EMFILE;
+	}
+	return handle;
 }
 
 struct ax_file_slot *ax_file_handle_get(int32_t handle)
@@ -39,6 +45,15 @@ struct ax_file_slot *ax_file_handle_get(int32_t handle)
 		slot = &ax_file_slots[handle];
 	mutex_unlock(&ax_file_slots_lock);
 	return slot;
+}
+
+struct file *ax_folder_handle_get(int32_t folder)
+{
+	struct ax_file_slot *slot = ax_file_handle_get(folder);
+
+	if (!slot || !S_ISDIR(file_inode(slot->file)->i_mode))
+		return NULL;
+	return slot->file;
 }
 
 struct file *ax_file_handle_remove(int32_t handle)

@@ -44,6 +44,18 @@ static inline int ax_notify_change(struct file *file, struct iattr *attr)
 #endif
 }
 
+/* An open relative to a folder: the folder as a struct path since 5.12. */
+static inline struct file *ax_file_open_root(const struct path *folder,
+					     const char *name, int flags,
+					     umode_t mode)
+{
+#if LINUX_VERSION_CODE >= KERNEL_VERSION(5, 12, 0)
+	return file_open_root(folder, name, flags, mode);
+#else
+	return file_open_root(folder->dentry, folder->mnt, name, flags, mode);
+#endif
+}
+
 /* The mounts of a rename's two directories, as struct renamedata holds them. */
 static inline void ax_renamedata_set_mounts(struct renamedata *rd,
 					    struct vfsmount *old_mnt,
