@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // "CALL: WORDS: scfg_id[KEY], buf[NULL or non-NULL], len=[LEN]", at error level.
-// The key is shown quoted, or as NULL, and at most 64 bytes of it (no key that
-// names an item is longer): it is the caller's text and need not end soon.  A
-// `short_area` adds that len is below the item's length.
+// The key is shown quoted, or as NULL, as show_key shows it: the caller's text,
+// which need not end soon nor be printable.  A `short_area` adds that len is below
+// the item's length.
 void scfg_log_call_refused(const char *call, const char *words, const char *key, const void *buf,
                            int32_t len, bool short_area = false);

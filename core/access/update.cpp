@@ -2,10 +2,11 @@
 #include "core/access/update.h"
 
 #include "core/access/module_globals.h"
+#include "core/access/shown_key.h"
 #include "core/codec/codec.h"
+#include "core/registry/value_copy.h"
 #include "core/seam/kernel_api.h"
 #include "core/seam/kernel_lib.h"
-#include "core/registry/value_copy.h"
 #include "vuzarad/scfg.h"
 
 namespace {
@@ -18,17 +19,18 @@ uint32_t parse_resolved(const cfg_item *found, const char *key, const char *valu
     memset(scratch, 0, scfg_scratch_size);
 
     if (!found) {
-        scfg_log(SCFG_LOG_DEBUG, "No such configure item:%s\n", key);
+        scfg_log(SCFG_LOG_DEBUG, "No such configure item:%s\n", show_key(key).text);
         return SCFG_ERROR;
     }
     const int parsed = found->parser(value, scratch);
     // The text was never looked at: it is not to be called malformed.
     if (parsed == parse_out_of_memory) {
-        scfg_log(SCFG_LOG_ERR, "ax-scfg: value of %s not applied: out of memory\n", key);
+        scfg_log(SCFG_LOG_ERR, "ax-scfg: value of %s not applied: out of memory\n",
+                 show_key(key).text);
         return SCFG_NO_MEMORY;
     }
     if (parsed != 0) {
-        scfg_log(SCFG_LOG_WARNING, "ax-scfg: value of %s parse failed\n", key);
+        scfg_log(SCFG_LOG_WARNING, "ax-scfg: value of %s parse failed\n", show_key(key).text);
         return SCFG_PARSE_FAILED;
     }
     *item = found;

@@ -11,11 +11,12 @@ void scfg_apply_device_tree()
 
 #else
 
+#include "core/access/shown_key.h"
 #include "core/access/update.h"
+#include "core/registry/text.h"
 #include "core/seam/device_node_ref.h"
 #include "core/seam/kernel_api.h"
 #include "core/seam/kernel_lib.h"
-#include "core/registry/text.h"
 #include "vuzarad/scfg.h"
 
 namespace {
@@ -42,7 +43,7 @@ void apply_property(const property *prop)
     // property (a number cell, say) it is no text at all, and reading on would leave
     // the property.
     if (!holds_nul(value, length)) {
-        scfg_log(SCFG_LOG_WARNING, "ax-scfg: value of %s parse failed\n", name);
+        scfg_log(SCFG_LOG_WARNING, "ax-scfg: value of %s parse failed\n", show_key(name).text);
         return;
     }
     (void)scfg_update(name, value);

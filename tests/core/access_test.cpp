@@ -78,11 +78,33 @@ TEST_F(Access, MissingArgumentsAreReported)
     EXPECT_EQ(ax_scfg_read(0, "API_VERSION", 2, nullptr), SCFG_PARAM);
     EXPECT_EQ(log_lines(), lines{"<3>ax_scfg_read: scfg error: scfg_id[\"API_VERSION\"], "
                                  "buf[NULL], len=[2]"});
-    // A key is the caller's text: the message shows 64 bytes of it at most.
-    const std::string long_key(100, 'K');
-    EXPECT_EQ(scfg_read(0, long_key.c_str(), 0, area), SCFG_PARAM);
-    EXPECT_EQ(log_lines(), lines{"<3>scfg_read: scfg error: scfg_id[\"" + long_key.substr(0, 64) +
-                                 "\"], buf[non-NULL], len=[0]"});
+}
+
+// A key is the caller's text (a driver may pass one from user space): the message
+// stays one line of printable text, and shows 64 bytes of the key at most, marked
+// when it cuts the key.
+TEST_F(Access, RefusedKeyIsShownEscapedAndMarkedWhenCut)
+{
+    uint8_t area[8] = {};
+    const std::string k64(64, 'K');
+    const struct row {
+        std::string key, shown;
+    } rows[] = {
+        {"\x1b[2J\nscfg_read: forged", "\\x1b[2J\\nscfg_read: forged"},
+        {"tab\there\r\x7f\x80\x9b\xc3\xa4", "tab\\x09here\\x0d\\x7f\\x80\\x9b\\xc3\\xa4"},
+        {k64, k64},
+        {k64 + "K", k64 + "..."},
+        {std::string(299, 'k'), std::string(64, 'k') + "..."},
+        {std::string(63, 'K') + "\x1b" + "tail", std::string(63, 'K') + "\\x1b..."},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.shown);
+        EXPECT_EQ(scfg_read(0, r.key.c_str(), 0, area), SCFG_PARAM);
+        EXPECT_EQ(log_lines(), lines{"<3>scfg_read: scfg error: scfg_id[\"" + r.shown +
+                                     "\"], buf[non-NULL], len=[0]"});
+    }
+    EXPECT_EQ(scfg_update("\x1b[1mNOPE\n", "1"), SCFG_ERROR);
+    EXPECT_EQ(log_lines(), lines{"<7>No such configure item:\\x1b[1mNOPE\\n"});
 }
 
 TEST_F(Access, ReadTraceFollowsDebugLevel)

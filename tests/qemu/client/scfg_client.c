@@ -7,7 +7,8 @@
  * compare; the rest (missing references) are printed as C calls.
  *
  *   phase=1: reads of every key form, a short read, TLV reads, a write, a TLV
- *            write, refused arguments.
+ *            write, refused arguments, refused keys that the message shows
+ *            escaped or cut.
  *   phase=2: reads of what phase 1 wrote, after the store was loaded again.
  *   phase=3: writers in threads of their own, all at once, each writing its own
  *            item many times; then reads of the last values, which the host tool
@@ -132,6 +133,22 @@ static void tlv_set(u32 type, const u8 *bytes, u32 len)
     pr_info("scfg-client: $ tlv-set %u %u %s => %u\n", type, len, hex, status);
 }
 
+/*
+ * Keys that a driver may have taken from user space: an escape and a line feed,
+ * which the store's message shows escaped in its one record, and a key longer
+ * than the message shows, marked where it is cut.
+ */
+static void refused_keys(void)
+{
+    static char long_key[300];
+
+    pr_info("scfg-client: scfg_read(0, \"\\x1b[2J\\nforged\", 0, buf) => %u\n",
+            scfg_read(0, "\x1b[2J\nforged", 0, buf));
+    memset(long_key, 'k', sizeof(long_key) - 1);
+    pr_info("scfg-client: ax_scfg_write(0, 299 x \"k\", 4, NULL) => %u\n",
+            ax_scfg_write(0, long_key, 4, NULL));
+}
+
 static void first_start_calls(void)
 {
     static const u8 customer_bit[CFG_LEN_CUSTOMER_BIT] = {0x78, 0x56, 0x34, 0x12};
@@ -170,6 +187,7 @@ static void first_start_calls(void)
             ax_scfg_write(0, "MAC_ADDRESS", 6, NULL));
     pr_info("scfg-client: ax_device_config_tlv_set(0, NULL) => %u\n",
             ax_device_config_tlv_set(0, NULL));
+    refused_keys();
 }
 
 static void second_start_calls(void)
