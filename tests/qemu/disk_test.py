@@ -506,18 +506,18 @@ def phase_at_cut(lines):
             phase = "idle"
         elif l.startswith("scfg-writer: @ "):
             call = l.split()[-1]
-            if call in ("ax_file_close", "ax_file_unlock"):
+            if call in ("ax_file_close", "ax_file_unlock", "ax_folder_close"):
                 continue
-            if call in ("ax_file_unlink", "ax_file_create", "ax_file_create_temp",
-                        "ax_file_remove_leftovers", "ax_file_set_owner"):
+            if call in ("ax_file_unlink_at", "ax_file_create_temp_at",
+                        "ax_file_remove_leftovers_at", "ax_file_set_owner"):
                 phase = "create and unlink"
             elif call == "ax_file_write":
                 phase = "writing"
             elif call == "ax_file_sync":
                 phase = "flush of the temporary file"
-            elif call == "ax_file_rename":
+            elif call == "ax_file_rename_at":
                 phase = "rename"
-            elif call == "ax_file_sync_dir":
+            elif call == "ax_folder_sync":
                 phase = "folder flush"
             elif phase != "idle":
                 phase = "reading"
@@ -588,7 +588,7 @@ class NbdDisk:
 
 # The calls that an aimed cut waits for, in turn: the steps of a write where a cut
 # is most telling, then a random moment.
-AIMS = ["ax_file_rename", "ax_file_sync_dir", "ax_file_sync", None]
+AIMS = ["ax_file_rename_at", "ax_folder_sync", "ax_file_sync", None]
 LIVE = []  # processes to end should this script be stopped
 
 

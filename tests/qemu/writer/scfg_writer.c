@@ -104,12 +104,12 @@ static const char *const fresh_items[32] = {
 };
 
 static const char *const probed[] = {
-    "ax_file_resolve",     "ax_file_lock_folder", "ax_file_remove_leftovers",
-    "ax_file_open",        "ax_file_create",      "ax_file_create_temp",
-    "ax_file_read",        "ax_file_write",       "ax_file_sync",
-    "ax_file_close",       "ax_file_rename",      "ax_file_sync_dir",
-    "ax_file_unlink",      "ax_file_owner",       "ax_file_set_owner",
-    "ax_file_unlock"};
+    "ax_folder_open",         "ax_file_lock_at",   "ax_file_remove_leftovers_at",
+    "ax_file_open_at",        "ax_file_stat",      "ax_file_read",
+    "ax_file_create_temp_at", "ax_file_write",     "ax_file_sync",
+    "ax_file_close",          "ax_file_same_at",   "ax_file_rename_at",
+    "ax_folder_sync",         "ax_file_unlink_at", "ax_file_set_owner",
+    "ax_file_unlock",         "ax_folder_close"};
 /* The flash operations that a stall waits for. */
 static const char *const flash_ops[] = {"mtd_write_oob", "mtd_writev", "mtd_erase"};
 static struct kprobe kps[ARRAY_SIZE(probed) + ARRAY_SIZE(flash_ops)];
