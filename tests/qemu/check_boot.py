@@ -308,19 +308,28 @@ def check_last_values(checks, records):
 def check_world(checks, values, segments):
     """Writes made in a process of uid 4242 and in one in a chroot with a /config of
     its own: both saved to the board's /config/world.txt (4343 last, 0x10f7), no
-    warning, no temporary file, the chroot's file untouched."""
+    warning, no temporary file, the chroot's file untouched.  The user's flocks of
+    the folder and the file delay no write, and the writers' lock file (root's,
+    0600) is not the user's to open (-EACCES)."""
     writes = segments.get("world writes", [])
-    checks.expect(writes == [(6, f"{CLIENT}write 4242 by uid 4242 => 0"),
+    checks.expect(writes == [(6, f"{CLIENT}hold /config by uid 4242 => 0"),
+                             (6, f"{CLIENT}hold /config/world.txt by uid 4242 => 0"),
+                             (6, f"{CLIENT}write 4242 by uid 4242 => 0"),
+                             (6, f"{CLIENT}hold /config/world.txt.lock by uid 4242 => -13"),
                              (6, f"{CLIENT}write 4343 by uid 0 => 0")],
-                  "world: a user's and a chroot's writes are the store's own",
+                  "world: a user's and a chroot's writes are the store's own, "
+                  "and a reader's locks hold no write back",
                   "\n".join(show(r) for r in writes))
+    checks.expect(values.get("world-lock") == "600 0 0",
+                  "world: the writers' lock file is root's alone (600 0 0)",
+                  values.get("world-lock", "(nothing)"))
     checks.expect(values.get("world-file") == "INTCFG_ID_BATTERY_BACKUP=0x000010f7;",
                   "world: /config/world.txt holds the last write",
                   values.get("world-file", "(nothing)"))
     checks.expect(values.get("world-jail") == "INTCFG_ID_BATTERY_BACKUP=7; world.txt",
                   "world: the chroot's own /config is left alone",
                   values.get("world-jail", "(nothing)"))
-    checks.expect(values.get("world-config") == "scfg.txt world.txt",
+    checks.expect(values.get("world-config") == "scfg.txt scfg.txt.lock world.txt world.txt.lock",
                   "world: no temporary file is left in /config", values.get("world-config", ""))
 
 
@@ -428,9 +437,10 @@ def main():
     checks.expect(values.get("view-after-unload") == "gone",
                   f"the debugfs view after the unload: {values.get('view-after-unload')}")
     for key in ("config", "config3"):
-        checks.expect(values.get(key) == "664 scfg.txt",
+        checks.expect(values.get(key) == "664 scfg.txt scfg.txt.lock",
                       f"/config after the writes: '{values.get(key)}' "
-                      "(the file keeps its mode 664; no temporary file is left)")
+                      "(the file keeps its mode 664; no temporary file is left, the "
+                      "writers' lock file stays)")
 
     printk = values.get("printk", "").split()
     default_level = int(printk[1]) if len(printk) > 1 else 4

@@ -17,7 +17,9 @@
  *            a time (scripts/debug-kernel-test).
  *   phase=5: /proc/scfg_client_write, which anyone may write: a number written
  *            there is written to BATTERY_BACKUP in the writer's own process, so
- *            that a user's process or one in a chroot makes the store's write.
+ *            that a user's process or one in a chroot makes the store's write;
+ *            /proc/scfg_client_hold: a path written there is opened for reading
+ *            and locked by its writer, as a user's flock(2) locks it.
  */
 #include <linux/completion.h>
 #include <linux/init.h>
@@ -286,11 +288,61 @@ static const struct proc_ops world_ops = {
 
 static struct proc_dir_entry *world_file;
 
+/* What the readers of /proc/scfg_client_hold opened and locked, until the unload. */
+#define HOLDS 4
+static struct file *held[HOLDS];
+static int holds;
+
+/*
+ * A path written to /proc/scfg_client_hold is opened for reading with the
+ * writer's own credentials and locked as flock(LOCK_EX | LOCK_NB) locks it, so
+ * that a user who may only read a file or folder holds what such a user can.
+ */
+static ssize_t hold_write(struct file *file, const char __user *from, size_t count, loff_t *pos)
+{
+    struct file_lock request;
+    char path[64];
+    struct file *opened;
+    int err;
+
+    if (count >= sizeof(path) || holds == HOLDS)
+        return -EINVAL;
+    if (copy_from_user(path, from, count))
+        return -EFAULT;
+    path[count] = '\0';
+    strim(path);
+    opened = filp_open(path, O_RDONLY | O_NONBLOCK, 0);
+    err = PTR_ERR_OR_ZERO(opened);
+    if (!err) {
+        ax_flock_request(&request, opened, F_WRLCK);
+        err = opened->f_op->flock ? opened->f_op->flock(opened, F_SETLK, &request)
+                                  : locks_lock_file_wait(opened, &request);
+        if (err)
+            filp_close(opened, NULL);
+        else
+            held[holds++] = opened;
+    }
+    pr_info("scfg-client: hold %s by uid %u => %d\n", path,
+            from_kuid(&init_user_ns, current_fsuid()), err);
+    return count;
+}
+
+static const struct proc_ops hold_ops = {
+    .proc_write = hold_write,
+};
+
+static struct proc_dir_entry *hold_file;
+
 static int __init scfg_client_init(void)
 {
     if (phase == 5) {
         world_file = proc_create("scfg_client_write", 0666, NULL, &world_ops);
-        return world_file ? 0 : -ENOMEM;
+        hold_file = proc_create("scfg_client_hold", 0666, NULL, &hold_ops);
+        if (world_file && hold_file)
+            return 0;
+        proc_remove(world_file);
+        proc_remove(hold_file);
+        return -ENOMEM;
     }
     if (phase == 4)
         one_write();
@@ -306,6 +358,10 @@ static int __init scfg_client_init(void)
 
 static void __exit scfg_client_exit(void)
 {
+    /* The close drops the lock. */
+    while (holds)
+        filp_close(held[--holds], NULL);
+    proc_remove(hold_file);
     proc_remove(world_file);
 }
 
