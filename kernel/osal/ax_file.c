@@ -22,14 +22,14 @@
 
 /*
  * The layer's open flags in the kernel's values, or -1 for a flag it does not
- * know; AX_O_REGULAR and AX_O_NOFOLLOW are the open's own (ax_open_in).
+ * know; AX_O_REGULAR is the open's own (ax_open_in).
  */
 static int ax_open_flags(uint32_t flags)
 {
 	int kflags;
 
 	if (flags & ~(AX_O_ACCMODE | AX_O_CREAT | AX_O_TRUNC | AX_O_EXCL |
-		      AX_O_REGULAR | AX_O_NOFOLLOW))
+		      AX_O_REGULAR))
 		return -1;
 	switch (flags & AX_O_ACCMODE) {
 	case AX_O_RDONLY:
@@ -94,8 +94,10 @@ struct file *ax_open_in(const struct path *folder, const char *name,
 		return file;
 	if (regular_only) {
 		if (!S_ISREG(file_inode(file)->i_mode)) {
+			err = S_ISDIR(file_inode(file)->i_mode) ? -EISDIR :
+								  -AX_ENOTREG;
 			filp_close(file, NULL);
-			return ERR_PTR(-AX_ENOTREG);
+			return ERR_PTR(err);
 		}
 		spin_lock(&file->f_lock);
 		file->f_flags &= ~O_NONBLOCK;
@@ -114,8 +116,9 @@ struct file *ax_open_in(const struct path *folder, const char *name,
  */
 static int ax_hard_links_allowed(const struct path *folder, struct file *file)
 {
+	/* 0022: a folder that its group or others may write. */
 	if (file_inode(file)->i_nlink > 1 &&
-	    (d_inode(folder->dentry)->i_mode & (S_IWGRP | S_IWOTH)))
+	    (d_inode(folder->dentry)->i_mode & 0022))
 		return -EACCES;
 	return 0;
 }
@@ -148,7 +151,7 @@ int32_t ax_file_open(const char *path, uint32_t flags, uint32_t mode)
 	char name[NAME_MAX + 1];
 	int32_t handle;
 
-	handle = ax_walk(path, !(flags & AX_O_NOFOLLOW), &folder, name);
+	handle = ax_walk(path, &folder, name);
 	if (handle)
 		return handle;
 	handle = ax_open_at(&folder, name, flags, mode);

@@ -16,12 +16,11 @@ int ax_one_name(const char *name);
 
 /*
  * The folder that holds the file `path` names and the file's name in it
- * (NAME_MAX + 1 bytes), every symbolic link on the way followed under the link
- * rule; a link at the last name only when `follow_last`.  0 with the folder
- * held (path_put), or a negative error number.
+ * (NAME_MAX + 1 bytes), every symbolic link on the way, the last name's
+ * included, followed under the link rule.  0 with the folder held (path_put),
+ * or a negative error number.
  */
-int ax_walk(const char *path, bool follow_last, struct path *folder,
-	    char *name);
+int ax_walk(const char *path, struct path *folder, char *name);
 
 /*
  * `name` in `folder`, a mount on it crossed and a link there not followed: 0 with

@@ -56,7 +56,8 @@ static int ax_link_allowed(const struct path *folder, const struct inode *link)
 {
 	const struct inode *dir = d_inode(folder->dentry);
 
-	if (!(dir->i_mode & (S_IWGRP | S_IWOTH)) ||
+	/* 0022: a folder that its group or others may write. */
+	if (!(dir->i_mode & 0022) ||
 	    uid_eq(link->i_uid, current_fsuid()) ||
 	    uid_eq(link->i_uid, dir->i_uid))
 		return 0;
@@ -128,8 +129,7 @@ static int ax_walk_into(struct path *at, struct path *found)
 	return 0;
 }
 
-int ax_walk(const char *path, bool follow_last, struct path *folder,
-	    char *name)
+int ax_walk(const char *path, struct path *folder, char *name)
 {
 	char *buffer, *rest, *spare, *part, *next;
 	struct path root, at, found;
@@ -183,7 +183,7 @@ int ax_walk(const char *path, bool follow_last, struct path *folder,
 		err = ax_lookup_in(&at, part, &found);
 		if (err)
 			break;
-		if (d_is_symlink(found.dentry) && (follow_last || !last)) {
+		if (d_is_symlink(found.dentry)) {
 			err = ++links > MAXSYMLINKS ? -ELOOP :
 				ax_link_allowed(&at, d_inode(found.dentry));
 			if (!err)
@@ -225,7 +225,7 @@ int32_t ax_folder_open(const char *path, char *name)
 
 	if (!name)
 		return -EINVAL;
-	err = ax_walk(path, true, &folder, name);
+	err = ax_walk(path, &folder, name);
 	if (err)
 		return err;
 	/* The walk checked the way in; the folder is held, not read. */
