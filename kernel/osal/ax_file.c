@@ -5,6 +5,7 @@
  * successive writes follow one another.
  */
 #include "ax_file_handles.h"
+#include "ax_file_steps.h"
 #include "ax_file_at.h"
 #include "kernel_compat.h"
 #include "core/seam/ax_osal.h"
@@ -165,6 +166,7 @@ int32_t ax_file_open_at(int32_t folder, const char *name, uint32_t flags,
 {
 	struct file *dir = ax_folder_handle_get(folder);
 
+	ax_file_step(__func__);
 	if (!dir)
 		return -EBADF;
 	return ax_open_at(&dir->f_path, name, flags, mode);
@@ -191,6 +193,7 @@ int32_t ax_file_read(int32_t handle, void *dst, uint32_t count)
 	uint32_t done = 0;
 	ssize_t n;
 
+	ax_file_step(__func__);
 	if (!slot)
 		return -EBADF;
 	if ((!dst && count) || count > INT_MAX)
@@ -214,6 +217,7 @@ int32_t ax_file_write(int32_t handle, const void *src, uint32_t count)
 	uint32_t done = 0;
 	ssize_t n;
 
+	ax_file_step(__func__);
 	if (!slot)
 		return -EBADF;
 	if ((!src && count) || count > INT_MAX)
@@ -233,6 +237,7 @@ int32_t ax_file_close(int32_t handle)
 {
 	struct file *file = ax_file_handle_remove(handle);
 
+	ax_file_step(__func__);
 	if (!file)
 		return -EBADF;
 	return filp_close(file, NULL);
@@ -243,6 +248,7 @@ int32_t ax_file_sync(int32_t handle)
 {
 	struct ax_file_slot *slot = ax_file_handle_get(handle);
 
+	ax_file_step(__func__);
 	if (!slot)
 		return -EBADF;
 	return vfs_fsync(slot->file, 0);
@@ -255,6 +261,7 @@ int32_t ax_file_stat(int32_t handle, struct ax_file_info *info)
 	struct ax_file_slot *slot = ax_file_handle_get(handle);
 	struct inode *inode;
 
+	ax_file_step(__func__);
 	if (!slot)
 		return -EBADF;
 	if (!info)
@@ -282,6 +289,7 @@ int32_t ax_file_set_owner(int32_t handle, uint32_t owner, uint32_t group)
 	struct inode *inode;
 	int err;
 
+	ax_file_step(__func__);
 	if (!slot)
 		return -EBADF;
 	if (!uid_valid(uid) || !gid_valid(gid))

@@ -7,6 +7,7 @@
  */
 #include "ax_file_at.h"
 #include "ax_file_handles.h"
+#include "ax_file_steps.h"
 #include "kernel_compat.h"
 #include "core/seam/ax_osal.h"
 
@@ -60,6 +61,7 @@ int32_t ax_file_unlink_at(int32_t folder, const char *name)
 	struct file *dir = ax_folder_handle_get(folder);
 	int err = ax_one_name(name);
 
+	ax_file_step(__func__);
 	if (!dir)
 		return -EBADF;
 	return err ? err : ax_unlink_in(&dir->f_path, name);
@@ -75,6 +77,7 @@ int32_t ax_file_same_at(int32_t handle, int32_t folder, const char *name)
 	int32_t same;
 	int err;
 
+	ax_file_step(__func__);
 	if (!slot || !dir)
 		return -EBADF;
 	err = ax_one_name(name);
@@ -103,6 +106,7 @@ int32_t ax_file_rename_at(int32_t folder, const char *from, const char *to,
 	const struct path *dir;
 	int err;
 
+	ax_file_step(__func__);
 	if (!file)
 		return -EBADF;
 	if (flags & ~AX_RENAME_NOREPLACE)

@@ -6,6 +6,7 @@
  * leftovers of writers that died.  Each works in a folder already reached.
  */
 #include "ax_file_handles.h"
+#include "ax_file_steps.h"
 #include "ax_file_at.h"
 #include "kernel_compat.h"
 #include "core/seam/ax_osal.h"
@@ -56,6 +57,7 @@ int32_t ax_file_lock_at(int32_t folder, const char *name, uint32_t wait_ms)
 	int32_t handle;
 	int err;
 
+	ax_file_step(__func__);
 	if (!dir)
 		return -EBADF;
 	file = ax_open_in(&dir->f_path, name, O_WRONLY | O_CREAT, 0600, true);
@@ -85,6 +87,7 @@ void ax_file_unlock(int32_t handle)
 {
 	struct file *file = ax_file_handle_remove(handle);
 
+	ax_file_step(__func__);
 	if (!file)
 		return;
 	ax_flock(file, F_UNLCK);
@@ -108,6 +111,7 @@ int32_t ax_file_create_temp_at(int32_t folder, char *name_template,
 	char *random;
 	u32 bits;
 
+	ax_file_step(__func__);
 	if (!dir)
 		return -EBADF;
 	err = ax_one_name(name_template);
@@ -196,6 +200,7 @@ int32_t ax_file_remove_leftovers_at(int32_t folder, const char *prefix)
 	struct ax_leftovers *found;
 	int err, pass, total = 0;
 
+	ax_file_step(__func__);
 	if (!dir)
 		return -EBADF;
 	err = ax_one_name(prefix);

@@ -8,6 +8,7 @@
  */
 #include "ax_file_at.h"
 #include "ax_file_handles.h"
+#include "ax_file_steps.h"
 #include "core/seam/ax_osal.h"
 
 #include <linux/cred.h>
@@ -223,6 +224,7 @@ int32_t ax_folder_open(const char *path, char *name)
 	struct file *dir;
 	int err;
 
+	ax_file_step(__func__);
 	if (!name)
 		return -EINVAL;
 	err = ax_walk(path, &folder, name);
@@ -241,6 +243,7 @@ void ax_folder_close(int32_t folder)
 {
 	struct file *dir = ax_file_handle_remove(folder);
 
+	ax_file_step(__func__);
 	if (dir)
 		filp_close(dir, NULL);
 }
@@ -250,6 +253,7 @@ int32_t ax_folder_sync(int32_t folder)
 {
 	struct file *dir = ax_folder_handle_get(folder);
 
+	ax_file_step(__func__);
 	if (!dir)
 		return -EBADF;
 	return vfs_fsync(dir, 0);

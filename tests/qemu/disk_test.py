@@ -367,7 +367,9 @@ def run_cases(args, checks):
                  attrs)
     checks.check(field(out, "config") == f"flash {made}scfg.txt ",
                  "cases: nothing new beside the link", field(out, "config"))
-    checks.check(field(out, "flash") == "scfg.txt ", "cases: no temporary file beside the target",
+    # The writers' lock file stays beside the file it guards; nothing else does.
+    checks.check(field(out, "flash") == "scfg.txt scfg.txt.lock ",
+                 "cases: no temporary file beside the target",
                  field(out, "flash"))
     write = [l for l in section("link ", "link-after") if "scfg-writer: write" in l]
     checks.check(write == ["scfg-writer: write BATTERY_BACKUP 5 => 0, reads 0 5"],
@@ -394,7 +396,7 @@ def run_cases(args, checks):
                      f"cases: {name}: the warning names the reason", repr(kept(lines_)))
         target, _ = file_bytes(field(out, f"{name}-target"))
         checks.check(target == linked, f"cases: {name}: the old file is intact", repr(target))
-        checks.check(field(out, f"{name}-flash") == "scfg.txt ",
+        checks.check(field(out, f"{name}-flash") == "scfg.txt scfg.txt.lock ",
                      f"cases: {name}: no temporary file is left", field(out, f"{name}-flash"))
         reload = section(f"{name}-flash", after)
         reads = [l for l in reload if "scfg-writer: read" in l]
@@ -424,7 +426,8 @@ def run_cases(args, checks):
                       if "CFG_ID_POTS_PORT_NUM" not in l and "CFG_ID_GPON_REMOTE_DEBUG" not in l]
         checks.check(all(l in text.splitlines() for l in kept_lines),
                      "race: every other line of the file is kept", repr(text))
-        checks.check(field(out, "race-flash") == "scfg.txt ", "race: no temporary file is left",
+        checks.check(field(out, "race-flash") == "scfg.txt scfg.txt.lock ",
+                     "race: no temporary file is left",
                      field(out, "race-flash"))
 
     # A dangling link: the file it names is created with the line alone, owner only.
