@@ -30,6 +30,8 @@ import sys
 import threading
 import time
 
+from disk_moves import check_moves
+
 # A boot that powers off by itself: the cases boot writes through three file
 # systems and races two writers on emulated flash, which a loaded host slows to
 # several minutes.
@@ -487,6 +489,7 @@ def run_cases(args, checks):
     checks.check(target == linked, "special: what that link names is unchanged", repr(target))
 
     if args.fs == "ext4":
+        check_moves(checks, raw)
         status, report = fsck_clean(image, args.work)
         checks.check(status == 0, "cases: e2fsck finds the file system clean", report)
     errors = fs_errors(raw)

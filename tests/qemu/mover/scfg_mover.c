@@ -46,7 +46,7 @@ static void stop_at_step(const char *call)
         return;
     stopped = true;
     complete_all(&reached);
-    made = wait_for_completion_timeout(&moved, 20 * HZ) != 0;
+    made = wait_for_completion_timeout(&moved, 5 * HZ) != 0;
 }
 
 static ssize_t mover_read(struct file *file, char __user *to, size_t count, loff_t *pos)

@@ -1,0 +1,53 @@
+# SPDX-License-Identifier: GPL-2.0-only
+"""The checks of the disk boots' moves (tests/qemu/disk-init, moves): a user's
+move made between two steps of a driver's write, at every step in turn.  Root's
+own folder and file stay as they were, no temporary file is left in either
+folder, and a write that the store reports saved without a warning is in the
+file of the folder the write reached (unless the move came after its rename)."""
+
+import re
+
+MOVES = ("link", "folder", "file")
+CALLS = ("ax_folder_open ax_file_lock_at ax_file_remove_leftovers_at ax_file_open_at "
+         "ax_file_stat ax_file_read ax_file_create_temp_at ax_file_set_owner ax_file_write "
+         "ax_file_sync ax_file_close ax_file_same_at ax_file_rename_at ax_folder_sync "
+         "ax_file_unlock ax_folder_close").split()
+MOVED = re.compile(r"disk: moved (\S+) (\S+) vault (\S+) ?(.*?) ?\| box ?(.*?) ?\| old ?(.*?) ?\| ?(.*)$")
+MOVER = re.compile(r"scfg-mover: write BATTERY_BACKUP 7 at (\S+) => (\d+), moved (\d)")
+
+
+def check_moves(checks, raw):
+    start = next((i for i, l in enumerate(raw) if l.startswith("disk: moves-start ")), None)
+    if not checks.check(start is not None, "moves: the guest made the moves"):
+        return
+    vault = raw[start].split()[-1]
+    cases, pending = [], []
+    for line in raw[start + 1:]:
+        if line.startswith("disk: moves-end"):
+            break
+        m = MOVED.match(line)
+        if m:
+            cases.append((m, pending))
+            pending = []
+        else:
+            pending.append(line)
+    checks.check([(m.group(1), m.group(2)) for m, _ in cases] ==
+                 [(move, call) for move in MOVES for call in CALLS],
+                 "moves: every move at every step of the write", repr([m.group(0) for m, _ in cases]))
+    for m, lines in cases:
+        move, call, md5, vault_names, box, old, values = m.groups()
+        what = f"moves: {move} before {call}"
+        mover = [MOVER.search(l) for l in lines if MOVER.search(l)]
+        checks.check(len(mover) == 1 and mover[0].group(1) == call and mover[0].group(3) == "1",
+                     f"{what}: the write stopped there for the move", repr(lines))
+        checks.check(md5 == vault and vault_names.split() == ["scfg.txt"],
+                     f"{what}: root's own folder and file are untouched", m.group(0))
+        left = [n for n in (box + " " + old).split() if ".tmp" in n]
+        checks.check(not left, f"{what}: no temporary file is left", m.group(0))
+        # After the rename the write is done: a later move is a later change.
+        saved = mover and mover[0].group(2) == "0" and not any(
+            "is kept in memory only" in l for l in lines)
+        if saved and CALLS.index(call) <= CALLS.index("ax_file_rename_at"):
+            checks.check("INTCFG_ID_BATTERY_BACKUP=0x00000007;" in values.split(),
+                         f"{what}: a write reported saved is in the folder it reached",
+                         m.group(0))
