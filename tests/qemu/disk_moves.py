@@ -3,7 +3,8 @@
 move made between two steps of a driver's write, at every step in turn.  Root's
 own folder and file stay as they were, no temporary file is left in either
 folder, and a write that the store reports saved without a warning is in the
-file of the folder the write reached (unless the move came after its rename)."""
+file of the folder the write reached (unless the move came after its rename).
+A hard link to root's file in a folder others may write is refused."""
 
 import re
 
@@ -51,3 +52,15 @@ def check_moves(checks, raw):
             checks.check("INTCFG_ID_BATTERY_BACKUP=0x00000007;" in values.split(),
                          f"{what}: a write reported saved is in the folder it reached",
                          m.group(0))
+
+    end = next((i for i, l in enumerate(raw) if l.startswith("disk: moves-end")), len(raw))
+    hard = next((i for i, l in enumerate(raw) if l.startswith("disk: hard-link ")), None)
+    if not checks.check(hard is not None, "hard link: the guest made the case"):
+        return
+    lines = raw[end + 1:hard]
+    checks.check(raw[hard].split()[3] == vault,
+                 "hard link: root's file behind it is untouched", raw[hard])
+    refused = [l for l in lines if "/config/pub/hard.txt cannot be read: Permission denied" in l
+               and "kept in memory only" in l]
+    checks.check(len(refused) == 1,
+                 "hard link: refused as a link, the write kept in memory", repr(lines))
