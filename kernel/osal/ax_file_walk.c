@@ -211,7 +211,7 @@ int ax_walk(const char *path, struct path *folder, char *name)
 		path_put(&at);
 	} else {
 		*folder = at;
-		strcpy(name, part);
+		strscpy(name, part, NAME_MAX + 1);
 	}
 	path_put(&root);
 	kfree(buffer);
