@@ -4,7 +4,8 @@ move made between two steps of a driver's write, at every step in turn.  Root's
 own folder and file stay as they were, no temporary file is left in either
 folder, and a write that the store reports saved without a warning is in the
 file of the folder the write reached (unless the move came after its rename).
-A hard link to root's file in a folder others may write is refused."""
+A hard link to root's file in a folder others may write is refused, and a path
+through the links of /proc is not followed."""
 
 import re
 
@@ -64,3 +65,14 @@ def check_moves(checks, raw):
                and "kept in memory only" in l]
     checks.check(len(refused) == 1,
                  "hard link: refused as a link, the write kept in memory", repr(lines))
+
+    magic = next((i for i, l in enumerate(raw) if l.startswith("disk: magic-link ")), None)
+    if not checks.check(magic is not None, "/proc link: the guest made the case"):
+        return
+    lines = raw[hard + 1:magic]
+    checks.check(raw[magic].split()[3] == vault,
+                 "/proc link: root's file behind it is untouched", raw[magic])
+    refused = [l for l in lines if "/config/magic.txt cannot be read: Too many levels of "
+               "symbolic links" in l and "kept in memory only" in l]
+    checks.check(len(refused) == 1, "/proc link: not followed, the write kept in memory",
+                 repr(lines))
