@@ -21,6 +21,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "qemu"))
+import guest_log  # noqa: E402
 import kernel_reports  # noqa: E402
 
 WRITE_KEY = "CFG_ID_CUSTOMER_BIT"
@@ -32,6 +34,9 @@ INJECTED = "FAULT_INJECTION: forcing a failure."
 INJECTION_LINES = re.compile(
     r"FAULT_INJECTION|name failslab|CPU: \d+ PID:|Hardware name:| from |Exception stack"
     r"|^[0-9a-f]{4}: ")
+# The modules whose lines an attempt's log is judged by; of other subsystems
+# only warnings count.
+MODULES = ("vuzarad: ", "ax_osal: ", "scfg-client: ")
 FRAME = re.compile(r"(\S+?)(?:\+0x[0-9a-f]+/0x[0-9a-f]+)? \[(vuzarad|ax_osal|scfg_client)\]")
 
 
@@ -77,13 +82,13 @@ def leaked_blocks(lines):
 
 
 def records(lines):
-    """dmesg -r lines as (level, text), the store's without its name."""
-    out = []
-    for line in lines:
-        m = re.match(r"<(\d+)>(.*)$", line)
-        if m:
-            out.append((int(m.group(1)) & 7, m.group(2).removeprefix("vuzarad: ")))
-    return out
+    """The modules' dmesg -r lines and every warning, as (level, text), the store's
+    without its name."""
+    return stripped(guest_log.own_records(guest_log.records(lines), MODULES))
+
+
+def stripped(recs):
+    return [(level, text.removeprefix("vuzarad: ")) for _, level, text in recs]
 
 
 def demangle(names):
@@ -97,9 +102,9 @@ def demangle(names):
 
 def split_injections(log):
     """The project's functions on the stack of each injected failure, and the
-    records of the log outside the injections' reports."""
+    records of the log outside the injections' reports (records())."""
     stacks, rest, current = [], [], None
-    for level, text in records(log):
+    for facility, level, text in guest_log.records(log):
         if INJECTED in text:
             current = []
             stacks.append(current)
@@ -110,8 +115,8 @@ def split_injections(log):
                     current.append(name)
             continue
         current = None
-        rest.append((level, text))
-    return stacks, rest
+        rest.append((facility, level, text))
+    return stacks, stripped(guest_log.own_records(rest, MODULES))
 
 
 def judge(attempt, top, clean, leaks):

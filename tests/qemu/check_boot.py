@@ -8,7 +8,9 @@ checks.  This script checks that the kernel did not complain, that nothing was
 left allocated or open, and that the store behaved on the board exactly as the
 host tool does for the same file, device tree and calls: the same messages with
 the same levels in the same order, the same results and the same bytes in the
-file.  On the board every message of the store starts with the module's name,
+file.  The kernel log is read as init's markers divide it (tests/qemu/guest_log.py):
+of each part the store's and the test's modules' lines and every warning, not
+what other subsystems say for information.  On the board every message of the store starts with the module's name,
 "vuzarad: ", which the host tool does not print.  Where the scenario itself knows
 the answer (the device-tree stage of every start-up, the values the concurrent
 writers of phase 3 leave), the board is also checked against that answer, so a
@@ -28,6 +30,8 @@ import shutil
 import subprocess
 import sys
 from pathlib import Path
+
+import guest_log
 
 BOARD_PATH = "/config/scfg.txt"
 # The loads of the store and their debug_level (init passes the same).  The host
@@ -63,31 +67,6 @@ PHASE3_LAST_VALUES = tuple((key, writer_value(n, WRITES_EACH)) for n, key in enu
 EXIT_MESSAGE = (6, "scfg_module exit.")
 CLIENT = "scfg-client: "
 MARKER = "scfg-test: "
-USER_FACILITY = 1
-
-# The kernel's own notes on loading an unsigned out-of-tree module.
-KERNEL_NOTES = re.compile(
-    r"(loading out-of-tree module taints kernel\."
-    r"|module verification failed: signature and/or required key missing - tainting kernel)$"
-)
-# A kernel whose text is too large for direct branches from the module area (the
-# debug kernel, scripts/debug-kernel-test) reaches its functions through veneers in
-# the module's .plt section, which have no unwind entries: a stack trace taken while
-# one runs (an interrupt's, say) ends there with this line.  It says nothing about
-# the module; only this exact line, for an address in the module area, is dropped.
-VENEER_UNWIND = re.compile(r"unwind: Index not found bf[0-9a-f]{6}$")
-# What the kernel says when emulation on a loaded host stalls the guest: a timer
-# interrupt that took long, and x86's boot-time check of the 8254 timer's routing,
-# which a stalled guest fails ("MP-BIOS bug: 8254 timer not connected to
-# IO-APIC", then a fallback that works).  Neither concerns the store.
-EMULATION_STALL = re.compile(r"hrtimer: interrupt took \d+ ns$|MP-BIOS bug: 8254 timer not connected to IO-APIC$")
-# Anything the kernel says when something went wrong.
-KERNEL_TROUBLE = re.compile(
-    r"Oops|WARNING:|BUG[: ]|Call trace|Backtrace:|Unable to handle|Internal error"
-    r"|Modules linked in|UBSAN|refcount_t|corruption|Redzone|Poison overwritten"
-    r"|Object already free|left open|general protection|kernel panic",
-    re.IGNORECASE,
-)
 EXPORTS = sorted(["scfg_read", "ax_scfg_read", "ax_device_config_tlv_get",
                   "scfg_write", "ax_scfg_write", "ax_device_config_tlv_set"])
 # The store's messages on the board start with its name; the other modules' with theirs.
@@ -99,32 +78,18 @@ BOARD_TOOL_RUNS = (("check", ["check", BOARD_PATH]), ("dump", [f"scfg_file={BOAR
 SECRETS = ("PASSWD", "OMCI_PSK")
 
 
-class Checks:
-    def __init__(self):
-        self.failures = []
-        self.passed = 0
-
-    def expect(self, ok, what, detail=""):
-        if ok:
-            self.passed += 1
-        else:
-            self.failures.append(what + (("\n" + detail) if detail else ""))
-        return ok
-
-    def same_records(self, what, got, want, against="host"):
-        if got == want:
-            self.passed += 1
-            return True
-        lines = [f"{what}: the kernel log differs from the {against}'s"]
-        for i in range(max(len(got), len(want))):
-            g = show(got[i]) if i < len(got) else "(nothing)"
-            w = show(want[i]) if i < len(want) else "(nothing)"
-            width = max(len("board"), len(against))
-            lines.append(f"  {'  ' if g == w else '!='} {'board':{width}} {g}")
-            if g != w:
-                lines.append(f"     {against:{width}} {w}")
-        self.failures.append("\n".join(lines))
-        return False
+def same_records(checks, what, got, want, against="host"):
+    if got == want:
+        return checks.expect(True, what)
+    lines = [f"{what}: the kernel log differs from the {against}'s"]
+    for i in range(max(len(got), len(want))):
+        g = show(got[i]) if i < len(got) else "(nothing)"
+        w = show(want[i]) if i < len(want) else "(nothing)"
+        width = max(len("board"), len(against))
+        lines.append(f"  {'  ' if g == w else '!='} {'board':{width}} {g}")
+        if g != w:
+            lines.append(f"     {against:{width}} {w}")
+    return checks.expect(False, "\n".join(lines))
 
 
 def show(record):
@@ -141,38 +106,13 @@ def from_store(text):
     return f"(without '{STORE_PREFIX.strip()}') {text}"
 
 
-def parse_serial(text):
-    """The sections "=== BEGIN x" .. "=== END x" and the "=== key value" lines."""
-    sections, values, current = {}, {}, None
-    for line in text.replace("\r", "").split("\n"):
-        if line.startswith("=== BEGIN "):
-            current = line[len("=== BEGIN "):]
-            sections[current] = []
-        elif line.startswith("=== END "):
-            current = None
-        elif current is not None:
-            sections[current].append(line)
-        elif line.startswith("=== "):
-            key, _, value = line[4:].partition(": ") if ": " in line else line[4:].partition(" ")
-            values[key] = value.strip()
-    return sections, values
-
-
 def kernel_segments(dmesg_lines):
-    """The kernel's records after each marker of init, without the kernel's notes."""
-    segments, current = {}, None
-    for line in dmesg_lines:
-        m = re.match(r"<(\d+)>(.*)$", line)
-        if not m:
-            continue
-        prefix, text = int(m.group(1)), m.group(2)
-        if prefix >> 3 == USER_FACILITY and text.startswith(MARKER):
-            current = text[len(MARKER):]
-            segments[current] = []
-        elif (current is not None and not KERNEL_NOTES.search(text)
-              and not VENEER_UNWIND.match(text) and not EMULATION_STALL.search(text)):
-            segments[current].append((prefix & 7, from_store(text)))
-    return segments
+    """The store's and the other modules' records after each marker of init, and
+    every warning, the store's without its name."""
+    segments = guest_log.marked_segments(guest_log.records(dmesg_lines), MARKER,
+                                         (STORE_PREFIX,) + OTHER_MODULES)
+    return {name: [(level, from_store(text)) for level, text in recs]
+            for name, recs in segments.items()}
 
 
 class HostTool:
@@ -225,14 +165,14 @@ def check_client(checks, phase, debug_level, records, host, kernel_only):
         if m:
             out, host_records = host.run(debug_level, m.group(1).split(" "))
             _, op = host.startup_and_rest(host_records, f"{phase} {m.group(1)}", checks)
-            checks.same_records(f"{phase}: {m.group(1)}", pending, op)
+            same_records(checks, f"{phase}: {m.group(1)}", pending, op)
             checks.expect(out == m.group(2), f"{phase}: {m.group(1)}: the board gave "
                           f"'{m.group(2)}', the host tool '{out}'")
         else:
             chunk = []
             while kernel_only and not chunk[-1:] == [record]:
                 chunk.append(kernel_only.pop(0))
-            checks.same_records(f"{phase}: {call}", pending + [record], chunk,
+            same_records(checks, f"{phase}: {call}", pending + [record], chunk,
                                 against="expected log")
         pending = []
     checks.expect(False, f"{phase}: the client did not finish",
@@ -244,7 +184,7 @@ def check_store_views(checks, phase, debug_level, host, sections, segments):
     the same store (the host file follows the board's)."""
     if f"{phase} example" in segments:
         mac, _ = host.run(debug_level, ["get", "MAC_ADDRESS"])
-        checks.same_records(f"{phase}: the example driver", segments[f"{phase} example"],
+        same_records(checks, f"{phase}: the example driver", segments[f"{phase} example"],
                             [(6, f"scfg_example: MAC_ADDRESS by {how}: {mac}")
                              for how in ("id", "key")])
     if f"{phase} view" not in sections:
@@ -294,7 +234,7 @@ def check_device_tree_stage(checks, phase, debug_level, startup, default_level, 
     want = [(default_level if level is None else level, text)
             for level, text in DEVICE_TREE_STAGE if has_tree and (level is not None or traced)]
     got = startup[startup.index(FILE_STAGE_END) + 1:-1] if FILE_STAGE_END in startup else []
-    checks.same_records(f"{phase}: the device-tree stage", got, want, against="fixture")
+    same_records(checks, f"{phase}: the device-tree stage", got, want, against="fixture")
 
 
 def check_last_values(checks, records):
@@ -348,7 +288,7 @@ def compare_with_host(checks, args, sections, segments, default_level):
         _, load_records = host.run(debug_level, ["load"])
         startup, _ = host.startup_and_rest(load_records, f"{phase} load", checks)
         board_startup = segments.get(f"{phase} load", [])
-        checks.same_records(f"{phase}: start-up", board_startup, startup)
+        same_records(checks, f"{phase}: start-up", board_startup, startup)
         check_device_tree_stage(checks, phase, debug_level, board_startup, default_level,
                                 args.dtb is not None and args.dtb.exists())
         client = segments.get(f"{phase} client", [])
@@ -361,7 +301,7 @@ def compare_with_host(checks, args, sections, segments, default_level):
             check_last_values(checks, client)
         check_client(checks, phase, debug_level, client, host, kernel_only)
         check_store_views(checks, phase, debug_level, host, sections, segments)
-        checks.same_records(f"{phase}: shutdown", segments.get(f"{phase} unload", []),
+        same_records(checks, f"{phase}: shutdown", segments.get(f"{phase} unload", []),
                             [EXIT_MESSAGE])
         board_file = file_of(sections, phase)
         if phase == "phase2":
@@ -389,15 +329,17 @@ def main():
     ap.add_argument("--expected", type=Path, required=True)
     ap.add_argument("--module", type=Path, required=True, help="vuzarad.ko")
     ap.add_argument("--nm", default="arm-linux-gnueabihf-nm")
+    ap.add_argument("--counts", type=Path,
+                    help="a file for the counts of checks passed and failed, on one line")
     args = ap.parse_args()
 
-    checks = Checks()
-    sections, values = parse_serial(args.serial.read_text(encoding="latin-1"))
+    checks = guest_log.Checks()
+    sections, values = guest_log.parse_sections(args.serial.read_text(encoding="latin-1"))
     dmesg = sections.get("dmesg", [])
     checks.expect(bool(dmesg), "the guest printed no kernel log")
 
     trouble = [line for line in dmesg
-               if KERNEL_TROUBLE.search(line) and not EMULATION_STALL.search(line)]
+               if guest_log.KERNEL_TROUBLE.search(line) and not guest_log.is_harmless(line)]
     checks.expect(not trouble, "the kernel reported trouble", "\n".join(trouble))
 
     symbols = subprocess.run([args.nm, str(args.module)], capture_output=True, text=True,
@@ -457,7 +399,9 @@ def main():
         print("boot-test: not covered: the device-tree overrides (the board has no device tree)")
     for failure in checks.failures:
         print(f"FAIL: {failure}", file=sys.stderr)
-    print(f"boot-test: {checks.passed} passed, {len(checks.failures)} failed")
+    print(f"boot-test: {checks.passed} passed, {checks.failed} failed")
+    if args.counts:
+        args.counts.write_text(f"{checks.passed} {checks.failed}\n")
     return 1 if checks.failures else 0
 
 
