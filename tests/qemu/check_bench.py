@@ -5,11 +5,17 @@ against an open-addressing table of hashlen_string hashes (the targets), the
 kernel's hash table and a copy behind a call, and start-up with the
 complete configuration file against start-up without one.  Emulation bends
 absolute times, so only ratios are printed, each the fastest of its rounds; the
-guest's targets are stated beside them.  Exits 1 only when the log lacks a
-figure (the guest's benchmark failed), not when a target is missed: timings are
-for reading, never a pass or fail of the test."""
+guest's targets are stated beside them.  The figures are read from the guest's
+kernel log (dmesg -r), where bench-init's markers sit among the modules' lines in
+the order they happened.  Exits 1 when the log lacks a figure (the guest's
+benchmark failed) or holds a warning of the kernel's from init's start on, not
+when a target is missed: timings are for reading, never a pass or fail of the
+test."""
 import re
 import sys
+from pathlib import Path
+
+import guest_log
 
 STAMP = re.compile(r"^\[\s*(\d+\.\d+)\] (.*)$")
 
@@ -32,18 +38,15 @@ def main():
     startups = {"with file": [], "without file": []}
     kind = None
     start = None
-    in_dmesg = False
-    for raw in open(serial, encoding="utf-8", errors="replace"):
-        raw = raw.rstrip("\r\n")
-        if raw == "=== BEGIN dmesg":
-            in_dmesg = True
-            continue
-        if raw == "=== END dmesg":
-            break
-        m = STAMP.match(raw)
-        if not in_dmesg or not m:
-            continue
-        stamp, text = float(m.group(1)), m.group(2)
+    sections, _ = guest_log.parse_sections(Path(serial).read_text(encoding="utf-8", errors="replace"))
+    records = []
+    for facility, level, stamped in guest_log.records(sections.get("dmesg", [])):
+        m = STAMP.match(stamped)
+        if m:
+            records.append((facility, level, float(m.group(1)), m.group(2)))
+    first = next((i for i, r in enumerate(records) if r[3].startswith("Run /init as init")), 0)
+    warnings = guest_log.warnings([(f, lv, text) for f, lv, _, text in records[first:]])
+    for _, _, stamp, text in records:
         if text.startswith("scfg-bench: start-up "):
             kind = text[len("scfg-bench: start-up "):]
         elif text == "scfg-bench: reads":
@@ -58,6 +61,9 @@ def main():
             if b:
                 times[b.group(1)] = int(b.group(2))
 
+    if warnings:
+        print("bench-test: the kernel warned:", *warnings, sep="\n  ", file=sys.stderr)
+        return 1
     missing = [name for pair in RATIOS for name in pair[:2] if name not in times]
     if missing or not all(startups.values()):
         print("bench-test: the guest's log lacks figures:", ", ".join(sorted(set(missing))) or

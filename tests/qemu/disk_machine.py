@@ -139,7 +139,8 @@ class Machine:
                 # the log holds a whole boot's, which disk-init prints at the end.
                 ["-append", f"console={a.console} loglevel=8 printk.time=0 log_buf_len=1M panic=-1 "
                  "cryptomgr.notests watchdog_thresh=60 "
-                 f"vuzarad.disk={mode} vuzarad.boot={boot} vuzarad.fs={a.fs}{append}"])
+                 f"vuzarad.disk={mode} vuzarad.boot={boot} vuzarad.fs={a.fs}"
+                 + (f" {a.append}" if a.append else "") + append])
 
     def boot(self, drive, mode, boot=0, log=None):
         """A boot that powers off by itself: its console lines.  A boot that does not

@@ -40,6 +40,7 @@ def main():
     p.add_argument("--qemu", required=True)
     p.add_argument("--machine", required=True)
     p.add_argument("--console", required=True)
+    p.add_argument("--append", default="", help="the machine's own kernel parameters")
     p.add_argument("--disk-device", required=True)
     p.add_argument("--fs", choices=["ext4"] + list(FLASH_FS), default="ext4")
     p.add_argument("--dtb", help="the device tree with the flash partition (UBIFS, JFFS2)")

@@ -35,13 +35,17 @@ KERNEL_NOTES = re.compile(
 # the module; only this exact line, for an address in the module area, is dropped.
 VENEER_UNWIND = re.compile(r"unwind: Index not found bf[0-9a-f]{6}$")
 # What the kernel says when emulation on a loaded host stalls the guest: a timer
-# interrupt that took long, and x86's boot-time check of the 8254 timer's routing,
+# interrupt that took long, x86's boot-time check of the 8254 timer's routing,
 # which a stalled guest fails ("MP-BIOS bug: 8254 timer not connected to
-# IO-APIC", then a fallback that works).  Neither concerns the store.
-EMULATION_STALL = re.compile(r"hrtimer: interrupt took \d+ ns$|MP-BIOS bug: 8254 timer not connected to IO-APIC$")
-# Anything the kernel says when something went wrong.
+# IO-APIC", then a fallback that works), and the clocksource watchdog's verdict
+# on a TSC that a stalled processor left behind the other's.  None concerns the
+# store.
+EMULATION_STALL = re.compile(r"hrtimer: interrupt took \d+ ns$|MP-BIOS bug: 8254 timer not connected to IO-APIC$"
+                             r"|^clocksource: |^tsc: Marking TSC unstable|^sched_clock: Marking unstable")
+# Anything the kernel says when something went wrong; whole words, so that no
+# "loops" or "debug " is taken for one.
 KERNEL_TROUBLE = re.compile(
-    r"Oops|WARNING:|BUG[: ]|Call trace|Backtrace:|Unable to handle|Internal error"
+    r"\bOops\b|WARNING:|\bBUG[: ]|Call trace|Backtrace:|Unable to handle|Internal error"
     r"|Modules linked in|UBSAN|refcount_t|corruption|Redzone|Poison overwritten"
     r"|Object already free|left open|general protection|kernel panic",
     re.IGNORECASE,
@@ -83,11 +87,12 @@ def records(lines):
 
 
 def is_warning(facility, level, text):
-    """A record that fails a boot wherever it comes from: the kernel's at level 4
-    (warning) or more urgent, or one that names a crash or a checker's report."""
-    if is_harmless(text):
+    """A record of the kernel's that fails a boot wherever in the kernel it comes
+    from: one at level 4 (warning) or more urgent, or one that names a crash or a
+    checker's report.  User space's records (init's) are not the kernel's."""
+    if facility != KERNEL_FACILITY or is_harmless(text):
         return False
-    return (facility == KERNEL_FACILITY and level <= WARNING_LEVEL) or bool(KERNEL_TROUBLE.search(text))
+    return level <= WARNING_LEVEL or bool(KERNEL_TROUBLE.search(text))
 
 
 def own_records(recs, prefixes):
