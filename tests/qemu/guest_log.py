@@ -41,7 +41,8 @@ VENEER_UNWIND = re.compile(r"unwind: Index not found bf[0-9a-f]{6}$")
 # on a TSC that a stalled processor left behind the other's.  None concerns the
 # store.
 EMULATION_STALL = re.compile(r"hrtimer: interrupt took \d+ ns$|MP-BIOS bug: 8254 timer not connected to IO-APIC$"
-                             r"|^clocksource: |^tsc: Marking TSC unstable|^sched_clock: Marking unstable")
+                             r"|^clocksource: |^tsc: Marking TSC unstable|^sched_clock: Marking unstable"
+                             r"|^TSC found unstable after boot")
 # Anything the kernel says when something went wrong; whole words, so that no
 # "loops" or "debug " is taken for one.
 KERNEL_TROUBLE = re.compile(
