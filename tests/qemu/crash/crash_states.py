@@ -185,7 +185,7 @@ def run_record(args, spec, number, machine_args):
     if "crash: done" not in said:
         print(f"FAIL {label_}: the record boot did not finish: " + "; ".join(lines[-15:]))
         return False
-    requests = record.read(log)
+    requests = record.read(log, BLOCK if args.unit == "block" else None)
     written = record.ops(requests)
     problems = []
     if [o.name for o in written] != ops or any(o.end is None for o in written):
@@ -252,7 +252,7 @@ def run_record(args, spec, number, machine_args):
         if found.fsck_status >= 4:
             counts["damaged"] += 1
             clean = False
-            failures.append(f"cut after request {state.point - 1}: e2fsck could not "
+            failures.append(f"{cut(requests, state.point)}: e2fsck could not "
                             f"repair the file system ({found.fsck_status})")
         if clean and (leftover or rng.random() < 0.02):
             samples.append(state)
@@ -300,7 +300,7 @@ def run_record(args, spec, number, machine_args):
         seen = [l.rstrip("\r") for l in seen]
         why = sample_differs(seen, ops, found)
         if why:
-            problems.append(f"booted state (cut after request {state.point - 1}): {why}")
+            problems.append(f"booted state ({cut(requests, state.point)}): {why}")
         else:
             booted_ok += 1
         os.unlink(path)
@@ -309,7 +309,7 @@ def run_record(args, spec, number, machine_args):
     writes = sum(1 for r in requests if states.is_write(r))
     flushes = sum(1 for r in requests if r.kind == "flush")
     judged = sum(counts.values())
-    print(f"{label_}: {len(requests)} requests ({writes} writes, {flushes} flushes, "
+    print(f"{label_}: {requests[-1].number + 1} requests ({writes} {args.unit} writes, {flushes} flushes, "
           f"{len(written)} writes of the store), longest unflushed stretch {longest} writes; "
           f"{images} states built and checked (k={args.k}, all subsets up to {states.FULL}), "
           f"{judged} judgements: {counts['damaged']} damaged, {counts['stale']} stale; "
@@ -338,11 +338,21 @@ def run_record(args, spec, number, machine_args):
     return not problems and not failed
 
 
+def cut(requests, point):
+    """Where a state's cut came, in the record's own numbers."""
+    if point == 0:
+        return "cut before the first request"
+    r = requests[point - 1]
+    if r.whole and point < len(requests) and requests[point].number == r.number:
+        return f"cut inside request {r.number}, after its bytes at {r.offset}"
+    return f"cut after request {r.number}"
+
+
 def blame(requests, state, op, verdict, why, labels):
     """Which write made a failing state, and the disk requests it had left
     unflushed (lost at the cut) or not yet sent when it returned."""
     returned = op.end is not None and op.end < state.point
-    text = (f"{op.name}: {verdict}; cut after request {state.point - 1}, "
+    text = (f"{op.name}: {verdict}; {cut(requests, state.point)}, "
             f"{len(state.lost)} unflushed write(s) lost: {why}")
     if returned:
         text += f"; the write returned at {requests[op.end].describe()}"
@@ -383,6 +393,8 @@ def main():
     p.add_argument("records", nargs="+", help="MOUNT:OPS[:FAULT]")
     p.add_argument("--k", type=int, default=2)
     p.add_argument("--jobs", type=int, default=2)
+    p.add_argument("--unit", choices=["block", "request"], default="block",
+                   help="what a cut keeps or loses whole: a file system block or a request")
     p.add_argument("--boots", type=int, default=2, help="sampled states booted a record")
     p.add_argument("--show", type=int, default=2, help="failing states shown for each kind")
     p.add_argument("--qemu", required=True)

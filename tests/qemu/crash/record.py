@@ -14,20 +14,24 @@ HEADER = struct.Struct("<cQIB")
 
 @dataclass
 class Request:
-    index: int  # its place in the record, from 0
+    index: int  # its place in the list, from 0
     kind: str  # "write", "zero", "trim", "flush" or "mark"
     offset: int = 0
     length: int = 0
     fua: bool = False
     data: bytes = b""
     mark: list = field(default_factory=list)  # a mark's words
+    number: int = 0  # the request's place in the record, from 0
+    whole: tuple = None  # a block of a longer write: (its offset, its length)
 
     def describe(self):
         if self.kind == "flush":
-            return f"request {self.index} (flush)"
+            return f"request {self.number} (flush)"
         if self.kind == "mark":
-            return f"request {self.index} (mark: {' '.join(self.mark)})"
-        return (f"request {self.index} ({self.kind} of {self.length} bytes at {self.offset}"
+            return f"request {self.number} (mark: {' '.join(self.mark)})"
+        offset, length = self.whole or (self.offset, self.length)
+        part = f", its {self.length} bytes at {self.offset}" if self.whole else ""
+        return (f"request {self.number} ({self.kind} of {length} bytes at {offset}{part}"
                 f"{', FUA' if self.fua else ''})")
 
 
@@ -40,11 +44,13 @@ class Op:
     status: str = ""
 
 
-def read(path):
-    """The requests of a record, in order."""
+def read(path, unit=None):
+    """The requests of a record, in order; with `unit`, each write longer than that
+    as writes of `unit` bytes each (a disk's cache may keep some blocks of a
+    request and lose others)."""
     with open(path, "rb") as f:
         raw = f.read()
-    requests, at = [], 0
+    requests, at, number = [], 0, 0
     marks = bytearray(1 << 20)
     kinds = {b"W": "write", b"Z": "zero", b"T": "trim", b"F": "flush", b"M": "mark"}
     while at < len(raw):
@@ -56,7 +62,8 @@ def read(path):
             at += length
         elif kind in (b"Z", b"T"):
             data = bytes(length)
-        r = Request(len(requests), kinds[kind], offset, length, bool(fua), data)
+        r = Request(len(requests), kinds[kind], offset, length, bool(fua), data, number=number)
+        number += 1
         if r.kind == "mark":
             # The guest writes a page of the disk of marks for each: its new mark is
             # the sector that changed.
@@ -65,6 +72,12 @@ def read(path):
                 if new != marks[sector * 512:(sector + 1) * 512]:
                     r.mark = new.split(b"\n", 1)[0].decode("ascii", "replace").split()[1:]
             marks[offset:offset + length] = data
+        if unit and r.kind != "mark" and length > unit and offset % unit == 0 and length % unit == 0:
+            for piece in range(offset, offset + length, unit):
+                requests.append(Request(len(requests), r.kind, piece, unit, r.fua,
+                                        data[piece - offset:piece - offset + unit],
+                                        number=r.number, whole=(offset, length)))
+            continue
         requests.append(r)
     return requests
 
