@@ -19,6 +19,7 @@ the write and the disk requests that made them.  Exit status 1 when a record
 fails."""
 import argparse
 import base64
+import hashlib
 import os
 import random
 import re
@@ -79,8 +80,12 @@ def make_image(path, ops):
             os.symlink("flash/" + judge.FILE, os.path.join(folder, judge.FILE))
     if os.path.exists(path):
         os.unlink(path)
-    subprocess.run(["mke2fs", "-q", "-F", "-t", "ext4", "-b", str(BLOCK), "-d", staging, path,
-                    f"{FS_MB}M"], check=True, env=dict(os.environ, E2FSPROGS_FAKE_TIME="1700000000"))
+    # Inode tables and journal zeroed here, as a board's image is made: not by the
+    # kernel in the background after the mount.
+    subprocess.run(["mke2fs", "-q", "-F", "-t", "ext4", "-b", str(BLOCK), "-E",
+                    "lazy_itable_init=0,lazy_journal_init=0", "-d", staging, path,
+                    f"{FS_MB}M"], check=True, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, E2FSPROGS_FAKE_TIME="1700000000"))
     shutil.rmtree(staging)
 
 
@@ -230,44 +235,86 @@ def run_record(args, spec, number, machine_args):
     stretch_list = list(states.stretches(requests))
     longest = max(sum(1 for r in requests[s:e] if states.is_write(r)) for s, e in stretch_list)
     counts = {"ok": 0, "stale": 0, "damaged": 0}
-    images = repaired = with_leftover = 0
+    images = built = repaired = with_leftover = 0
     failures = []
-    samples = []
+    samples = [[], [], []]
     rng = random.Random(number)
+    failing = {"stale": 0, "damaged": 0}
+    alike = {}  # files not byte for byte old or new that load as one of them
+    loads = {}
+
+    def loaded(data):
+        """What the store loads from a file's bytes, as the host tool dumps it; None
+        where the tool finds a line that start-up refuses."""
+        key = data
+        if key not in loads:
+            path = os.path.join(work, "loaded.txt")
+            if os.path.exists(path):
+                os.unlink(path)
+            if data is not None:
+                with open(path, "wb") as f:
+                    f.write(data)
+                lint = subprocess.run([args.tool, "check", path], capture_output=True)
+                if lint.returncode != 0:
+                    loads[key] = None
+                    return None
+            dump = subprocess.run([args.tool, f"scfg_file={path}", "dump"], capture_output=True)
+            loads[key] = dump.stdout if dump.returncode == 0 else None
+        return loads[key]
+
     def judge_state(state, found):
         nonlocal repaired, with_leftover
         repaired += bool(found.repairs) or found.fsck_status >= 4
         leftover = any(len(found.listings[op]) > 1 for op in ops)
         with_leftover += leftover
-        clean = True
+        verdicts = set()
+        noted = False
         for o in written:
             begun = o.begin < state.point
             returned = o.end is not None and o.end < state.point
             v, why = judge.verdict(found, o.name, old.files[o.name], new.files[o.name],
-                                   begun, returned)
+                                   begun, returned, loaded)
+            if v == "ok" and why:
+                alike[why] = alike.get(why, 0) + 1
+                noted = True
             counts[v] += 1
+            verdicts.add(v)
             if v != "ok":
-                clean = False
                 failures.append(blame(requests, state, o, v, why, labels))
         if found.fsck_status >= 4:
             counts["damaged"] += 1
-            clean = False
+            verdicts.add("damaged")
             failures.append(f"{cut(requests, state.point)}: e2fsck could not "
                             f"repair the file system ({found.fsck_status})")
-        if clean and (leftover or rng.random() < 0.02):
-            samples.append(state)
+        for v in ("damaged", "stale"):
+            if v in verdicts:
+                failing[v] += 1
+                break
+        if verdicts == {"ok"}:
+            # The states booted: first one whose file differs from the old and the
+            # new bytes, then one with a leftover, then any.
+            samples[0 if noted else 1 if leftover else 2].append(state)
 
     durable = bytearray(base)
     with ProcessPoolExecutor(args.jobs) as pool:
         for s, e in stretch_list:
             todo = list(states.of_stretch(requests, s, e, args.k))
+            # The states differ only where the stretch writes: one image checked for
+            # each content there.
+            ranges = sorted({(r.offset, r.offset + r.length) for r in requests[s:e]
+                             if states.is_write(r)})
+            seen = {}
             # In chunks: each state is an image file until a worker has looked at it.
             for at in range(0, len(todo), 4 * args.jobs):
                 chunk = todo[at:at + 4 * args.jobs]
-                jobs = []
+                jobs, keys = [], []
                 for n, state in enumerate(chunk):
                     image = bytearray(durable)
                     apply(image, requests, state.kept)
+                    digest = hashlib.blake2b(b"".join(image[a:b] for a, b in ranges)).digest()
+                    keys.append(digest)
+                    if digest in seen or digest in keys[:-1]:
+                        continue
                     path = os.path.join(work, f"state{n}.img")
                     with open(path, "wb") as f:
                         f.write(image)
@@ -275,17 +322,25 @@ def run_record(args, spec, number, machine_args):
                     folder = os.path.join(work, f"look{n}")
                     os.makedirs(folder, exist_ok=True)
                     jobs.append((path, ops, folder))
-                for state, found in zip(chunk, pool.map(check_one, jobs)):
-                    images += 1
-                    judge_state(state, found)
+                    seen[digest] = None
+                fresh = [k for k in dict.fromkeys(keys) if seen[k] is None]
+                for k, found in zip(fresh, pool.map(check_one, jobs)):
+                    seen[k] = found
+                images += len(jobs)
+                for state, k in zip(chunk, keys):
+                    judge_state(state, seen[k])
+                    built += 1
             apply(durable, requests, [r.index for r in requests[s:e] if states.is_write(r)])
     checked = time.monotonic() - check_start
 
     # A few states booted: the kernel replays the journal and the module loads
     # each file.
     booted_ok = 0
-    rng.shuffle(samples)
-    for n, state in enumerate(samples[:args.boots]):
+    for kind in samples:
+        rng.shuffle(kind)
+    chosen = [kind[0] for kind in samples if kind]
+    chosen += [s for kind in samples for s in kind[1:]]
+    for n, state in enumerate(chosen[:args.boots]):
         image = bytearray(base)
         apply(image, requests, [r.index for r in requests[:state.base] if states.is_write(r)])
         apply(image, requests, state.kept)
@@ -311,11 +366,15 @@ def run_record(args, spec, number, machine_args):
     judged = sum(counts.values())
     print(f"{label_}: {requests[-1].number + 1} requests ({writes} {args.unit} writes, {flushes} flushes, "
           f"{len(written)} writes of the store), longest unflushed stretch {longest} writes; "
-          f"{images} states built and checked (k={args.k}, all subsets up to {states.FULL}), "
-          f"{judged} judgements: {counts['damaged']} damaged, {counts['stale']} stale; "
+          f"{built} states built (k={args.k}, all subsets up to {states.FULL}), {images} distinct "
+          f"ones checked, "
+          f"{failing['damaged']} damaged, {failing['stale']} stale ({judged} files judged: "
+          f"{counts['damaged']} damaged, {counts['stale']} stale); "
           f"e2fsck repaired {repaired}; a leftover in {with_leftover}; "
-          f"{booted_ok} of {min(len(samples), args.boots)} sampled states booted alike; "
+          f"{booted_ok} of {min(len(chosen), args.boots)} sampled states booted alike; "
           f"boot {booted:.0f} s, checker {checked:.0f} s", flush=True)
+    for why, n in alike.items():
+        print(f"  {label_}: {n} files judged alike: {why}")
     for why in problems:
         print(f"FAIL {label_}: {why}")
     shown = {}
@@ -328,6 +387,9 @@ def run_record(args, spec, number, machine_args):
         if n > args.show:
             print(f"  {label_}: ... {n - args.show} more like: {key}")
     failed = counts["damaged"] + counts["stale"] > 0
+    if repaired and not fault:
+        problems.append(f"e2fsck repaired {repaired} states beyond the journal's replay")
+        print(f"FAIL {label_}: e2fsck repaired {repaired} states beyond the journal's replay")
     if fault:
         if not failed:
             problems.append("the control left no damaged or stale state")
@@ -382,7 +444,9 @@ def sample_differs(lines, ops, found):
             return f"{op}: the guest read other bytes than debugfs after e2fsck"
         i = next(i for i, l in enumerate(lines) if l == f"crash: load {op}")
         j = next(j for j in range(i, len(lines)) if lines[j] == f"crash: loaded {op}")
-        refused = [l for l in lines[i:j] if re.search(r"parse failed|Unknown cfg|load .* failed", l)]
+        # A missing file fails to load, as it should.
+        refused = [l for l in lines[i:j] if re.search(r"parse failed|Unknown cfg|load .* failed", l)
+                   and found.files[op] is not None]
         if refused:
             return f"{op}: the module refused: {refused[0]}"
     return ""

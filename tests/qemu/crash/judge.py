@@ -84,9 +84,11 @@ def look(image, ops, work):
     return Found(fsck.returncode, repairs, files, folder_names, links)
 
 
-def verdict(found, op, old, new, begun, returned):
+def verdict(found, op, old, new, begun, returned, loaded):
     """"ok", "stale" (the file as before a write that had returned) or "damaged",
-    with why."""
+    with why; for "ok", what differs from the old or new bytes though it loads the
+    same.  `loaded(data)` is what the store loads from a file's bytes (None for no
+    file), or None where it refuses a line."""
     data = found.files[op]
     names = found.listings[op]
     others = [n for n in names if n != FILE]
@@ -99,22 +101,31 @@ def verdict(found, op, old, new, begun, returned):
         return "damaged", f"the folder holds {names}"
     if data is not None and FILE not in names:
         return "damaged", "the file read but not listed"
-    if returned:
-        if data == new:
-            return "ok", ""
-        if data == old:
-            return "stale", "the file as before the write, which had returned"
-        return "damaged", describe(data, old, new)
-    if data == old or (begun and data == new):
-        return "ok", ""
+    note = ""
     if data == new:
-        return "damaged", "the new file before the write began"
-    return "damaged", describe(data, old, new)
+        which = "new"
+    elif data == old:
+        which = "old"
+    else:
+        content = loaded(data)
+        if content is None:
+            return "damaged", describe(data, old, new) + ", with lines the store refuses"
+        which = "new" if content == loaded(new) else "old" if content == loaded(old) else None
+        if which is None:
+            return "damaged", describe(data, old, new)
+        note = f"{describe(data, old, new)}, which loads as the {which} one"
+    if returned:
+        if which == "new":
+            return "ok", note
+        return "stale", "the file as before the write, which had returned"
+    if which == "old" or begun:
+        return "ok", note
+    return "damaged", "the new file before the write began"
 
 
 def describe(data, old, new):
     if data is None:
         return "no file"
     if not data:
-        return "an empty file"
+        return "an empty file" + (" where there was none" if old is None else "")
     return f"a file of {len(data)} bytes that is neither the old ({len(old or b'')}) nor the new ({len(new)})"

@@ -72,7 +72,7 @@ def read(path, unit=None):
                 if new != marks[sector * 512:(sector + 1) * 512]:
                     r.mark = new.split(b"\n", 1)[0].decode("ascii", "replace").split()[1:]
             marks[offset:offset + length] = data
-        if unit and r.kind != "mark" and length > unit and offset % unit == 0 and length % unit == 0:
+        if unit and r.kind == "write" and length > unit and offset % unit == 0 and length % unit == 0:
             for piece in range(offset, offset + length, unit):
                 requests.append(Request(len(requests), r.kind, piece, unit, r.fua,
                                         data[piece - offset:piece - offset + unit],
