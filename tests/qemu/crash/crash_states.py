@@ -6,7 +6,7 @@ rebuilt from a record of the disk's requests and checked.
   crash_states.py RECORD... --k N ...
 
 RECORD is MOUNT:OPS[:FAULT]: ext4 mounted with MOUNT (ordered, writeback or
-journal: its data= mode), the writes OPS (comma-separated, tests/qemu/crash-init)
+journal: its data= mode, and further mount options after commas), the writes OPS (comma-separated, tests/qemu/crash-init)
 each in a folder of its own, and for a control the module's file-layer call FAULT
 made to flush nothing (scfg_fault.ko).  Each record is one boot with the disk
 behind recorder.py; its states (states.py) are each rebuilt on a copy of the image
@@ -37,7 +37,10 @@ sys.path.insert(0, HERE)
 import judge  # noqa: E402
 import record  # noqa: E402
 import states  # noqa: E402
-from disk_test import LIVE, START_FILE, Machine  # noqa: E402
+try:  # the disk boots' machine, in its own module or in the boots' script
+    from disk_machine import LIVE, START_FILE, Machine  # noqa: E402
+except ImportError:
+    from disk_test import LIVE, START_FILE, Machine  # noqa: E402
 
 FS_MB = 8
 BLOCK = 1024  # mke2fs's block for a file system this small
