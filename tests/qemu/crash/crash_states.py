@@ -421,11 +421,22 @@ def blame(requests, state, op, verdict, why, labels):
             f"{len(state.lost)} unflushed write(s) lost: {why}")
     if returned:
         text += f"; the write returned at {requests[op.end].describe()}"
-    related = [i for i in state.lost] + [r.index for r in requests[state.point:]
-                                         if states.is_write(r) and r.index > op.begin]
-    mine = [i for i in related if any(op.name in labels.get(b, "") or labels.get(b) ==
-                                      "the journal" for b in range(
-        requests[i].offset // BLOCK, (requests[i].offset + requests[i].length - 1) // BLOCK + 1))]
+    related = list(state.lost) + [r.index for r in requests[state.point:]
+                                  if states.is_write(r) and r.index > op.begin]
+
+    def hits(i, what):
+        r = requests[i]
+        return any(what(labels.get(b, "")) for b in range(r.offset // BLOCK,
+                                                          (r.offset + r.length - 1) // BLOCK + 1))
+
+    # A damaged file lacks its data, first; a stale one its folder's change, which
+    # the journal carries.
+    data = f"/{judge.file_folder(op.name)}/{judge.FILE}"
+    order = [lambda l: l == data, lambda l: l == "the journal" or op.name in l]
+    if verdict == "stale":
+        order.reverse()
+    mine = next(([i for i in related if hits(i, what)] for what in order
+                 if any(hits(i, what) for i in related)), [])
     if mine:
         first = mine[0]
         where = "lost from the cache" if first in state.lost else "sent only after the cut"
