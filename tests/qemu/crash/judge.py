@@ -10,6 +10,7 @@ import subprocess
 from dataclasses import dataclass
 
 FILE = "scfg.txt"
+LOCK = FILE + ".lock"  # the writers' lock, made by the first write and left there
 LEFTOVER = re.compile(r"^scfg\.txt\.tmp")
 # ext4 keeps the superblock's free counts up to date lazily, outside the journal:
 # after a cut e2fsck always recounts them, and that is no damage.
@@ -91,7 +92,7 @@ def verdict(found, op, old, new, begun, returned, loaded):
     file), or None where it refuses a line."""
     data = found.files[op]
     names = found.listings[op]
-    others = [n for n in names if n != FILE]
+    others = [n for n in names if n != FILE and not (begun and n == LOCK)]
     leftovers = [n for n in others if LEFTOVER.match(n)]
     if op in found.links:
         names_up, mode = found.links[op]

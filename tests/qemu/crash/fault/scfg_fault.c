@@ -2,8 +2,8 @@
 /*
  * A fault for the crash-state records, loaded only in their control boots: the
  * file layer's call named by skip= (ax_file_sync, the flush of the rewritten
- * file, or ax_file_sync_dir, the flush of its folder) returns 0 at once, having
- * flushed nothing, as a store built without that flush would.  A kprobe at the
+ * file, or the flush of its folder, ax_file_sync_dir or ax_folder_sync) returns
+ * 0 at once, having flushed nothing, as a store built without that flush would.  A kprobe at the
  * call's first instruction sets the return value and returns to the caller, so
  * neither the store nor its file layer is built differently.  Each skipped call
  * is named on the console: "scfg-fault: skipped ax_file_sync".
