@@ -268,7 +268,7 @@ def run_record(args, spec, number, machine_args):
     def judge_state(state, found):
         nonlocal repaired, with_leftover
         repaired += bool(found.repairs) or found.fsck_status >= 4
-        leftover = any(len(found.listings[op]) > 1 for op in ops)
+        leftover = any(judge.LEFTOVER.match(n) for op in ops for n in found.listings[op])
         with_leftover += leftover
         verdicts = set()
         noted = False

@@ -41,10 +41,20 @@ static int return_at_once(struct kprobe *kp, struct pt_regs *regs)
 	return 1;
 }
 
+/*
+ * Never called (the pre-handler skips the step), but a probe with a post-handler
+ * is never optimized into a jump, and an optimized probe ignores the new
+ * instruction pointer: the call would flush after all.
+ */
+static void not_optimized(struct kprobe *kp, struct pt_regs *regs, unsigned long flags)
+{
+}
+
 static int __init scfg_fault_init(void)
 {
 	probe.symbol_name = skip;
 	probe.pre_handler = return_at_once;
+	probe.post_handler = not_optimized;
 	return register_kprobe(&probe);
 }
 
