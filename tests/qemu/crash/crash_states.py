@@ -128,7 +128,7 @@ def apply(image, requests, indexes):
         image[r.offset:r.offset + r.length] = r.data
 
 
-def block_labels(image_path, requests, ops):
+def block_labels(image_path, requests):
     """What each block that the record writes holds in the final image: an op's
     file or folder, the journal, or the file system's own metadata."""
     blocks = sorted({b for r in requests if states.is_write(r)
@@ -174,7 +174,7 @@ def check_one(job):
 def run_record(args, spec, number, machine_args):
     mount, ops_text, fault = (spec.split(":") + [None])[:3]
     ops = ops_text.split(",")
-    label_ = f"{mount}:{ops_text}" + (f" without {fault}" if fault else "")
+    title = f"{mount}:{ops_text}" + (f" without {fault}" if fault else "")
     work = os.path.join(args.work, f"record{number}")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -191,7 +191,7 @@ def run_record(args, spec, number, machine_args):
     booted = time.monotonic() - start
     said = [l.rstrip("\r") for l in lines if l.startswith("crash: ")]
     if "crash: done" not in said:
-        print(f"FAIL {label_}: the record boot did not finish: " + "; ".join(lines[-15:]))
+        print(f"FAIL {title}: the record boot did not finish: " + "; ".join(lines[-15:]))
         return False
     requests = record.read(log, BLOCK if args.unit == "block" else None)
     written = record.ops(requests)
@@ -221,7 +221,7 @@ def run_record(args, spec, number, machine_args):
         f.write(final)
     old = judge.look(shutil.copyfile(before, os.path.join(work, "old.img")), ops, work)
     new = judge.look(after, ops, work)
-    labels = block_labels(after, requests, ops)
+    labels = block_labels(after, requests)
     for op in ops:
         if new.files[op] is None or new.files[op] == old.files[op]:
             problems.append(f"{op}: the file after the boot is {'missing' if new.files[op] is None else 'unchanged'}")
@@ -367,7 +367,7 @@ def run_record(args, spec, number, machine_args):
     writes = sum(1 for r in requests if states.is_write(r))
     flushes = sum(1 for r in requests if r.kind == "flush")
     judged = sum(counts.values())
-    print(f"{label_}: {requests[-1].number + 1} requests ({writes} {args.unit} writes, {flushes} flushes, "
+    print(f"{title}: {requests[-1].number + 1} requests ({writes} {args.unit} writes, {flushes} flushes, "
           f"{len(written)} writes of the store), longest unflushed stretch {longest} writes; "
           f"{built} states built (k={args.k}, all subsets up to {states.FULL}), {images} distinct "
           f"ones checked, "
@@ -377,29 +377,29 @@ def run_record(args, spec, number, machine_args):
           f"{booted_ok} of {min(len(chosen), args.boots)} sampled states booted alike; "
           f"boot {booted:.0f} s, checker {checked:.0f} s", flush=True)
     for why, n in alike.items():
-        print(f"  {label_}: {n} files judged alike: {why}")
+        print(f"  {title}: {n} files judged alike: {why}")
     for why in problems:
-        print(f"FAIL {label_}: {why}")
+        print(f"FAIL {title}: {why}")
     shown = {}
     for f in failures:
         key = f.split(";")[0]
         shown[key] = shown.get(key, 0) + 1
         if shown[key] <= args.show:
-            print(f"  {label_}: {f}")
+            print(f"  {title}: {f}")
     for key, n in shown.items():
         if n > args.show:
-            print(f"  {label_}: ... {n - args.show} more like: {key}")
+            print(f"  {title}: ... {n - args.show} more like: {key}")
     failed = counts["damaged"] + counts["stale"] > 0
     if repaired and not fault:
         problems.append(f"e2fsck repaired {repaired} states beyond the journal's replay")
-        print(f"FAIL {label_}: e2fsck repaired {repaired} states beyond the journal's replay")
+        print(f"FAIL {title}: e2fsck repaired {repaired} states beyond the journal's replay")
     if fault:
         if not failed:
             problems.append("the control left no damaged or stale state")
-            print(f"FAIL {label_}: the control left no damaged or stale state")
+            print(f"FAIL {title}: the control left no damaged or stale state")
         return not problems
     if failed:
-        print(f"FAIL {label_}: {counts['damaged']} damaged and {counts['stale']} stale states")
+        print(f"FAIL {title}: {counts['damaged']} damaged and {counts['stale']} stale states")
     return not problems and not failed
 
 
