@@ -478,6 +478,7 @@ def main():
     p.add_argument("--qemu", required=True)
     p.add_argument("--machine", required=True)
     p.add_argument("--console", required=True)
+    p.add_argument("--append", default="", help="the machine's own kernel parameters")
     p.add_argument("--disk-device", required=True)
     p.add_argument("--kernel", required=True)
     p.add_argument("--initrd", required=True)
@@ -485,7 +486,8 @@ def main():
     p.add_argument("--work", required=True)
     args = p.parse_args()
     machine_args = argparse.Namespace(qemu=args.qemu, machine=args.machine,
-                                      console=args.console, disk_device=args.disk_device,
+                                      console=args.console, append=args.append,
+                                      disk_device=args.disk_device,
                                       kernel=args.kernel, initrd=args.initrd, fs="ext4",
                                       dtb=None)
     os.makedirs(args.work, exist_ok=True)
