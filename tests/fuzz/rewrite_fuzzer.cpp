@@ -3,11 +3,12 @@
 // Afterwards every line of the old file other than the item's line is still there
 // byte for byte: the file holds the old content when it holds a line the grammar
 // refuses before the item's line (or the value is a STRING the file cannot hold),
-// the item's new line in place of the old one's text up to its ';', or the new line
+// the item's new line in place of the text up to its ';' of the line that start-up
+// applies last for the item, in whatever name form, or the new line
 // appended.  The next start-up gives the written value for the item, unless a later
 // line sets it again (the last line wins), and the old values for all others.
-// Nothing leaks and no temporary file is left.  The board has no device tree here:
-// its overrides would win over any file value.
+// Nothing leaks and no temporary file is left (the writers' lock file stays).  The
+// board has no device tree here: its overrides would win over any file value.
 //
 // Input: a flags byte (bits 0-1 the key form: prefixed name, bare name, item id or
 // TLV record; bit 2 a length above the item's; bit 3 the "update" trace on); two
@@ -22,7 +23,6 @@
 
 #include "core/access/update.h"
 #include "core/codec/codec.h"
-#include "core/file/file_replace.h"
 #include "core/file/item_line.h"
 #include "core/file/line_grammar.h"
 #include "fuzz_support.h"
@@ -50,8 +50,9 @@ bool names_item(const char *name, const cfg_item &item)
     return std::string(name) == std::string(scfg_id_prefix) + item.name;
 }
 
-// The last line that names the item under its prefixed name before the first line
-// the grammar refuses (where start-up stops); refused when that line comes first.
+// The last line that start-up applies to the item, whatever name form it uses (the
+// prefixed name, the bare name, the number), before the first line the grammar
+// refuses (where start-up stops); refused when that line comes first.
 scan find_item_line(const std::string &content, const cfg_item &item)
 {
     scan found;
@@ -61,7 +62,7 @@ scan find_item_line(const std::string &content, const cfg_item &item)
         const int result = parse_cfg_line(line.get(), &pair);
         if (result == cfg_line_error)
             return found.result == scan_result::found ? found : scan{scan_result::refused, {}};
-        if (result == cfg_line_pair && names_item(pair.name, item))
+        if (result == cfg_line_pair && lookup_config_item_by_id(pair.name) == &item)
             found = {scan_result::found, span};
     }
     return found;
@@ -229,8 +230,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(item_bytes(pool_after, item) ==
                (writable ? std::string(reinterpret_cast<const char *>(value), item.length)
                          : item_bytes(old_pool, item)));
+    // The file and the writers' lock file beside it, nothing else.
     for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
-        FUZZ_CHECK(entry.path().filename() == "scfg.txt");
+        FUZZ_CHECK(entry.path().filename() == "scfg.txt" ||
+                   entry.path().filename() == "scfg.txt.lock");
 
     const std::string now = fuzz_support::read_file(config);
     const bool unchanged = !writable || found.result == scan_result::refused;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/access/shown_key.h"
 #include "core/access/update.h"
 #include "device_tree_input.h"
 #include "core/file/line_grammar.h"
@@ -62,7 +63,9 @@ void model_tree_stage(const fuzz_support::dt_input &tree)
         if (prop.name == "name" || prop.value.size() < 2)
             continue;
         if (prop.value.find('\0') == std::string::npos) {
-            scfg_log(SCFG_LOG_WARNING, "ax-scfg: value of %s parse failed\n", prop.name.c_str());
+            // The name as every message shows a key (tested on its own).
+            scfg_log(SCFG_LOG_WARNING, "ax-scfg: value of %s parse failed\n",
+                     show_key(prop.name.c_str()).text);
             continue;
         }
         (void)scfg_update(prop.name.c_str(), prop.value.c_str());
