@@ -218,6 +218,12 @@ TEST_F(ToolValues, EscapedTextsAreTakenBackToTheirBytes)
             << c.key;
         held.push_back(c.key);
     }
+    // A NUL would end the text: refused, not cut.
+    const tool_result nul = run({"-f", "back.txt", "set", "ETH_INTF0_NAME", R"("ab\x00cd")"});
+    EXPECT_EQ(nul.status, 1);
+    EXPECT_EQ(nul.err_lines().back(), R"(vuzarad: ETH_INTF0_NAME not written: \x00 stands for a )"
+                                      "NUL byte, which ends a value")
+        << nul.err;
 
     std::vector<std::string> json = held;
     json.push_back("--json");

@@ -100,6 +100,10 @@ std::string check_set_input(set_args &args)
             continue;
         pair.value = parser_text(*item, pair);
         pair.final_text = true;
+        // A text ends at its first NUL: the bytes after a \x00 would be lost.
+        if (pair.value.find('\0') != std::string::npos)
+            return pair.where + item->name + " not written: \\x00 stands for a NUL byte, which " +
+                   "ends a value" + none;
         uint8_t scratch[scfg_scratch_size];
         const cfg_item *found = nullptr;
         if (scfg_parse_value(pair.key.c_str(), pair.value.c_str(), &found, scratch) != SCFG_OK)
