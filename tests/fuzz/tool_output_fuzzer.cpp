@@ -3,7 +3,8 @@
 //
 // Input: the bytes of a configuration file.  Its lint reports are shown as check
 // shows them; the same bytes, as an item's value (the first two the item id,
-// little-endian, modulo the item count), are shown as get and describe show it.
+// little-endian, modulo the item count), are shown as get and describe show it, and
+// get's form of them is read back to the same text.
 // Every shown text must be one line holding no byte below 0x20, no 0x7f and no C1
 // control, raw or in UTF-8.
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "core/registry/cfg_item.h"
 #include "fuzz_support.h"
 #include "tool/lint/lint.h"
+#include "tool/text/quoted_value.h"
 #include "tool/text/terminal_text.h"
 
 namespace {
@@ -63,8 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::memcpy(value, data + 2, std::min<size_t>(size - 2, row.length));
         const cfg_item shown{row.name, value, row.parser, row.length};
         char text[scfg_scratch_size];
-        if (cfg_item_sprintf(text, sizeof(text), &shown))
+        if (cfg_item_sprintf(text, sizeof(text), &shown)) {
             FUZZ_CHECK(reaches_terminal_safely(terminal_safe(text)));
+            // get's form, which set reads back to the same text.
+            for (const bool quote : {false, true}) {
+                const std::string printed = quoted_value(text, quote);
+                FUZZ_CHECK(reaches_terminal_safely(printed));
+                const bool quoted = printed != text;
+                FUZZ_CHECK(!quoted || (printed.size() >= 2 && printed.front() == '"' &&
+                                       printed.back() == '"' &&
+                                       unquoted_value(std::string_view(printed).substr(
+                                           1, printed.size() - 2)) == text));
+            }
+        }
     }
     return 0;
 }

@@ -111,16 +111,17 @@ TEST_F(ToolDump, DumpGivenBackAsTheFileReproducesEveryValue)
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, first.out);
 
-    // get shows control bytes escaped, on a terminal or not; a Latin-1 byte stays.
+    // get shows control bytes escaped, on a terminal or not, such a text between
+    // double quotes; a Latin-1 byte stays.
     const struct {
         const char *key;
         std::string text;
     } values[] = {
         {"ETH_INTF2_NAME", "eth 9"},
         {"ETH_INTF3_NAME", "ABCDEFGHIJKLMNOP"},
-        {"ETH_INTF4_NAME", "{x}\\x09z\\x80\xff"},
+        {"ETH_INTF4_NAME", "\"{x}\\x09z\\x80\xff\""},
         {"ETH_INTF5_NAME", "  lead"},
-        {"ETH_INTF6_NAME", "v\\x0bt\\x0ca=b\\x0dc"},
+        {"ETH_INTF6_NAME", "\"v\\x0bt\\x0ca=b\\x0dc\""},
         {"MODEL_NAME", "] and {"},
         {"PON_VENDOR_ID", "ABCD"},
         {"MAC_ADDRESS", "a0:b1:c2:01:7f:80"},

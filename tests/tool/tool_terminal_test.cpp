@@ -46,8 +46,10 @@ TEST_F(ToolTerminal, ValuesKeysAndNamesShowControlBytesEscaped)
         {"ETH_INTF2_NAME", "Ger\xc3\xa4t"}, // UTF-8 text stays as it is
     };
     for (const auto &v : values) {
+        // get's form is set's too: an escaped text stands between double quotes.
+        const bool escaped = v.shown.find('\\') != std::string::npos;
         const tool_result r = run({"scfg_file=none.txt", "--dtb", dtb, "get", v.key});
-        EXPECT_EQ(r.out, v.shown + "\n") << v.key;
+        EXPECT_EQ(r.out, escaped ? "\"" + v.shown + "\"\n" : v.shown + "\n") << v.key;
         const tool_result d = run({"scfg_file=none.txt", "--dtb", dtb, "describe", v.key});
         EXPECT_NE(d.out.find("\nvalue: " + v.shown + "\n"), std::string::npos) << d.out;
     }

@@ -71,6 +71,18 @@ const std::vector<value_case> value_cases = {
 
 class ToolValues : public test_support::tool_test {
 protected:
+    // get --json's object as NAME="value" lines, through the conversion get's help
+    // gives.
+    bool json_to_lines(const std::string &json, const std::string &lines)
+    {
+        const std::string jq =
+            R"jq(jq -r 'to_entries[] | "\(.key)=\"\(.value | if type == "array" then join(",") )jq"
+            R"jq(else tostring end | gsub("\\\\"; "\\\\"))\""' )jq";
+        const tool_result r =
+            test_support::run_program(dir_.path(), {"/bin/sh", "-c", jq + json + " > " + lines});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.status == 0;
+    }
     // The item's bytes in the store started on `file`, as read prints them.
     std::string bytes_of(const std::string &file, const std::string &key)
     {
@@ -154,17 +166,79 @@ TEST_F(ToolValues, EveryPrintedFormIsTakenBackBySetS)
     EXPECT_EQ(contents("dump.txt"), whole);
     expect_clean("dump.txt", "dump");
     expect_clean("diff.txt", "diff");
-    const tool_result jq = test_support::run_program(
-        dir_.path(), {"/bin/sh", "-c",
-                      "jq -r 'to_entries[] | \"\\(.key)=\\\"\\(.value | if type == \"array\" then "
-                      "join(\",\") else tostring end)\\\"\"' json.txt > json-lines.txt"});
-    ASSERT_EQ(jq.status, 0) << jq.err;
+    ASSERT_TRUE(json_to_lines("json.txt", "json-lines.txt"));
 
     for (const char *printed : {"dump.txt", "diff.txt", "get.txt", "json-lines.txt"}) {
         remove("again.txt");
         const tool_result set = run({"-f", "again.txt", "set", "-s", printed});
         EXPECT_EQ(set.status, 0) << printed << set.err;
         EXPECT_EQ(first_difference(run({"-f", "again.txt", "dump"}).out, whole), "") << printed;
+    }
+}
+
+// Texts that get shows escaped, or that hold a backslash, from the device tree: set
+// takes what get prints of each to the bytes it holds, or refuses it as it refuses
+// those bytes when no file line can hold them; so do set -s of get's NAME=value
+// lines, of dump's and diff's lines and of get --json's through jq.
+TEST_F(ToolValues, EscapedTextsAreTakenBackToTheirBytes)
+{
+    const std::string board = "scfg_file=empty.txt";
+    const std::string dtb = test_support::fixture_dtb("tool_escaped_texts");
+    const struct {
+        const char *key;
+        std::string shown; // by get
+        bool file_holds;
+    } cases[] = {
+        {"ETH_INTF0_NAME", R"("tab\x09x")", true},    // tab x
+        {"ETH_INTF1_NAME", R"("a\x1bb")", true},      // a ESC b
+        {"ETH_INTF2_NAME", R"("a\nb")", false},       // a LF b
+        {"ETH_INTF3_NAME", R"(a\b)", true},           // a \ b
+        {"ETH_INTF4_NAME", R"(a\x41)", true},         // a \ x 4 1
+        {"ETH_INTF5_NAME", R"("a\x22b")", false},     // a " b
+        {"ETH_INTF6_NAME", R"("\x1b\\x41")", true}, // ESC \ x 4 1
+        {"ETH_INTF7_NAME", R"( \x41)", true},         // blank \ x 4 1
+        {"ISP_TYPE", R"("\x22q\x22")", false},        // " q "
+    };
+    put("empty.txt", "");
+    std::vector<std::string> held{board, "--dtb", dtb, "get"};
+    for (const auto &c : cases) {
+        const std::string shown = run({board, "--dtb", dtb, "get", c.key}).out;
+        EXPECT_EQ(shown, c.shown + "\n") << c.key;
+        remove("back.txt");
+        const tool_result set =
+            run({"-f", "back.txt", "set", c.key, shown.substr(0, shown.size() - 1)});
+        if (!c.file_holds) {
+            EXPECT_EQ(set.status, 1) << c.key;
+            EXPECT_NE(set.err.find("the configuration file cannot hold a text"), std::string::npos)
+                << c.key << set.err;
+            continue;
+        }
+        EXPECT_EQ(set.status, 0) << c.key << set.err;
+        EXPECT_EQ(bytes_of("back.txt", c.key), run({board, "--dtb", dtb, "read", c.key}).out)
+            << c.key;
+        held.push_back(c.key);
+    }
+    // A NUL would end the text: refused, not cut.
+    const tool_result nul = run({"-f", "back.txt", "set", "ETH_INTF0_NAME", R"("ab\x00cd")"});
+    EXPECT_EQ(nul.status, 1);
+    EXPECT_EQ(nul.err_lines().back(), R"(vuzarad: ETH_INTF0_NAME not written: \x00 stands for a )"
+                                      "NUL byte, which ends a value")
+        << nul.err;
+
+    std::vector<std::string> json = held;
+    json.push_back("--json");
+    run_tool(dir_.path(), held, path("get.txt"));
+    run_tool(dir_.path(), json, path("json.txt"));
+    run_tool(dir_.path(), {board, "--dtb", dtb, "dump"}, path("dump.txt"));
+    run_tool(dir_.path(), {board, "--dtb", dtb, "diff"}, path("diff.txt"));
+    ASSERT_TRUE(json_to_lines("json.txt", "json-lines.txt"));
+    for (const char *printed : {"get.txt", "json-lines.txt", "dump.txt", "diff.txt"}) {
+        remove("again.txt");
+        const tool_result set = run({"-f", "again.txt", "set", "-s", printed});
+        EXPECT_EQ(set.status, 0) << printed << set.err << contents(printed);
+        for (size_t i = 4; i < held.size(); ++i)
+            EXPECT_EQ(bytes_of("again.txt", held[i]), run({board, "--dtb", dtb, "read", held[i]}).out)
+                << printed << " " << held[i];
     }
 }
 

@@ -13,7 +13,7 @@
 #include "tool/text/item_words.h"
 #include "tool/text/json.h"
 #include "tool/text/numbers.h"
-#include "tool/text/terminal_text.h"
+#include "tool/text/quoted_value.h"
 #include "core/registry/cfg_item.h"
 #include "tool/lint/value_review.h"
 #include "tool/text/voice.h"
@@ -161,11 +161,10 @@ int run_get(const get_args &args)
         }
         // A NAME=value line would lose a text's blanks at either end to set -s, which
         // trims its lines: such a text stands between double quotes, as in a file.
-        std::string value = text;
-        if (item->parser == parse_string && (args.keys.size() > 1 || globbed) &&
-            has_blank_at_an_end(value))
-            value = "\"" + value + "\"";
-        found.emplace_back(item->name, value);
+        const bool lined = args.keys.size() > 1 || globbed;
+        found.emplace_back(item->name,
+                           quoted_value(text, item->parser == parse_string && lined &&
+                                                  has_blank_at_an_end(text)));
         // A text that is not UTF-8: its string and, beside it, its bytes.
         const std::string beside = json_bytes_beside(*item, area);
         json.emplace_back(item->name, beside.empty() ? json_value(*item, area)
@@ -180,10 +179,10 @@ int run_get(const get_args &args)
         std::printf("}\n");
     } else if (args.keys.size() == 1 && !globbed) {
         for (const auto &[name, text] : found)
-            std::printf("%s\n", terminal_safe(text).c_str());
+            std::printf("%s\n", text.c_str());
     } else
         for (const auto &[name, text] : found)
-            std::printf("%s=%s\n", name.c_str(), terminal_safe(text).c_str());
+            std::printf("%s=%s\n", name.c_str(), text.c_str());
     return code;
 }
 
@@ -212,15 +211,19 @@ command_parts get_command(CLI::App &app)
                  "as arrays of numbers, MAC addresses and texts as strings (a text that is not "
                  "UTF-8 as {\"value\": ..., \"bytes\": \"<hex>\"}, for write); set takes "
                  "the values back through jq -r 'to_entries[] | \"\\(.key)=\\\"\\(.value | "
-                 "if type == \"array\" then join(\",\") else tostring end)\\\"\"' | "
+                 "if type == \"array\" then join(\",\") else tostring end | gsub(\"\\\\\\\\\"; "
+                 "\"\\\\\\\\\"))\\\"\"' | "
                  "vuzarad set -s -");
     return {"Prints an item's value as text, in the form of its type "
             "(0x07, 0x00002004, {0x1,0x7}, 00:1a:7e:00:00:01, eth0). A KEY may be a "
             "glob of names ('PON_*', as the shell matches file names; quote it). With "
             "several keys or a glob, a NAME=value line for each; with --json one object of names and "
-            "values. Control bytes of a value show escaped (\\x1b, a line feed as "
-            "\\n), so that a value is one line and never reaches the terminal as a "
-            "command; --json gives the exact bytes. set takes back every value get "
+            "values. A text that holds a control byte or a double quote shows between "
+            "double quotes, escaped: a control byte as \\x1b, a line feed as \\n, a "
+            "double quote as \\x22 and a backslash as \\\\ (so too in a NAME=value line "
+            "that quotes a text for its blanks at an end), so that a value is one line "
+            "and never reaches the terminal as a command; --json gives the exact bytes. "
+            "set takes back every value get "
             "prints: set KEY \"$(vuzarad get KEY)\", and the NAME=value lines with "
             "set -s FILE. A secret that a glob matches shows as <hidden> (which set "
             "passes by); name it to see it.",

@@ -100,6 +100,10 @@ std::string check_set_input(set_args &args)
             continue;
         pair.value = parser_text(*item, pair);
         pair.final_text = true;
+        // A text ends at its first NUL: the bytes after a \x00 would be lost.
+        if (pair.value.find('\0') != std::string::npos)
+            return pair.where + item->name + " not written: \\x00 stands for a NUL byte, which " +
+                   "ends a value" + none;
         uint8_t scratch[scfg_scratch_size];
         const cfg_item *found = nullptr;
         if (scfg_parse_value(pair.key.c_str(), pair.value.c_str(), &found, scratch) != SCFG_OK)
@@ -223,7 +227,9 @@ command_parts set_command(CLI::App &app)
         "with ax_scfg_write; prints the status code. VALUE is the text the parser gets, as "
         "in a device-tree property (arrays as 1,2, texts as they are), or a value as the tool "
         "prints it: an array between braces ({0x1,0x7}, as get prints it), a value between "
-        "double quotes (as a file line holds a text with blanks). KEY VALUE and KEY=VALUE are "
+        "double quotes (as a file line holds a text with blanks), in which \\\\, \\xNN and \\n "
+        "stand for a backslash, the byte NN and a line feed, as get prints a text with "
+        "control bytes (any other backslash stays as it is). KEY VALUE and KEY=VALUE are "
         "alike. A value that a write would store otherwise than it says (too long, extra "
         "elements or groups, a leading 0 read as octal), or a text that the configuration "
         "file cannot hold ('\"', '#', '[', ';' or a line feed), is refused (exit status 1). "

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-only
 #include "tool/input/set_pairs.h"
 
-
 #include "core/codec/codec.h"
 #include "core/file/line_grammar.h"
 #include "tool/input/bounded_read.h"
+#include "tool/text/quoted_value.h"
 #include "tool/text/voice.h"
 
 namespace {
@@ -132,7 +132,7 @@ std::string parser_text(const cfg_item &item, const set_pair &pair)
         return text.size() >= 2 && text.front() == open && text.back() == close;
     };
     if (around('"', '"'))
-        text = text.substr(1, text.size() - 2);
+        text = unquoted_value(std::string_view(text).substr(1, text.size() - 2));
     if ((item.parser == parse_char_array || item.parser == parse_int_array) && around('{', '}'))
         text = text.substr(1, text.size() - 2);
     return text;

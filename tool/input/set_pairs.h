@@ -28,6 +28,7 @@ std::string read_batch_file(const std::string &path, std::vector<set_pair> &pair
 
 // The value as the item's parser takes it, from a form the tool prints: one pair
 // of double quotes around the whole (a file line's quoting; a double quote never
-// becomes part of a value) and, for an array, one pair of braces around it (get's
-// form) are taken away.  A configuration-file line's value is left as it is.
+// becomes part of a value) is taken away and the escapes inside read, as get
+// quotes a text with control bytes, and for an array one pair of braces around it
+// (get's form) is taken away.  A configuration-file line's value is left as it is.
 std::string parser_text(const cfg_item &item, const set_pair &pair);

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-2.0-only
+#include "tool/text/quoted_value.h"
+
+#include "tool/text/terminal_text.h"
+
+namespace {
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string quoted_value(std::string_view value, bool quote)
+{
+    if (!quote && value.find('"') == std::string_view::npos && is_terminal_safe(value))
+        return std::string(value);
+    // The backslashes are doubled before terminal_safe adds its own.
+    std::string doubled;
+    doubled.reserve(value.size());
+    for (const char c : value)
+        if (c == '\\')
+            doubled += "\\\\";
+        else if (c == '"')
+            doubled += "\\x22";
+        else
+            doubled += c;
+    return "\"" + terminal_safe(doubled) + "\"";
+}
+
+std::string unquoted_value(std::string_view inside)
+{
+    std::string bytes;
+    bytes.reserve(inside.size());
+    for (size_t i = 0; i < inside.size(); ++i) {
+        const char next = i + 1 < inside.size() ? inside[i + 1] : '\0';
+        if (inside[i] != '\\' || (next != '\\' && next != 'n' && next != 'x')) {
+            bytes += inside[i];
+        } else if (next == '\\' || next == 'n') {
+            bytes += next == 'n' ? '\n' : '\\';
+            ++i;
+        } else if (i + 3 < inside.size() && hex_digit(inside[i + 2]) >= 0 &&
+                   hex_digit(inside[i + 3]) >= 0) {
+            bytes += static_cast<char>(hex_digit(inside[i + 2]) << 4 | hex_digit(inside[i + 3]));
+            i += 3;
+        } else
+            bytes += inside[i];
+    }
+    return bytes;
+}
