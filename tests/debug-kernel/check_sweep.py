@@ -170,7 +170,8 @@ def judge(attempt, top, clean, leaks):
             problems.append("the file holds neither its old nor its new content")
         if v.get("unloaded") != "0":
             problems.append("the store did not unload")
-    if v.get("folder") != "scfg.txt":
+    # The writers' lock file stays beside the file once a write has taken it.
+    if v.get("folder") not in ("scfg.txt", "scfg.txt scfg.txt.lock"):
         problems.append(f"the folder holds: {v.get('folder')}")
     for block in leaks:
         problems.append("kmemleak: " + " / ".join(block["text"][:12]))
