@@ -32,7 +32,12 @@ std::string quoted_value(std::string_view value, bool quote)
             doubled += "\\x22";
         else
             doubled += c;
-    return "\"" + terminal_safe(doubled) + "\"";
+    // Appended piece by piece: GCC 12 at -O2 and above warns of a concatenation
+    // with a literal (-Wrestrict, a known false positive of its string).
+    std::string quoted = "\"";
+    quoted += terminal_safe(doubled);
+    quoted += '"';
+    return quoted;
 }
 
 std::string unquoted_value(std::string_view inside)
