@@ -171,8 +171,8 @@ def check_one(job):
     return found
 
 
-def run_record(args, spec, number, machine_args):
-    mount, ops_text, fault = (spec.split(":") + [None])[:3]
+def run_record(args, record_name, number, machine_args):
+    mount, ops_text, fault = (record_name.split(":") + [None])[:3]
     ops = ops_text.split(",")
     title = f"{mount}:{ops_text}" + (f" without {fault}" if fault else "")
     work = os.path.join(args.work, f"record{number}")
@@ -493,7 +493,8 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     start = time.monotonic()
     try:
-        results = [run_record(args, spec, n, machine_args) for n, spec in enumerate(args.records)]
+        results = [run_record(args, record_name, n, machine_args)
+                   for n, record_name in enumerate(args.records)]
     finally:
         for proc in LIVE:
             proc.kill()
