@@ -16,6 +16,7 @@
 #include "host/device_tree.h"
 #include "host/log_sink.h"
 #include "host/module_state.h"
+#include "host/write_words.h"
 
 namespace {
 
@@ -60,13 +61,30 @@ std::string quoted(const char *key)
     return std::string("'") + key + "'";
 }
 
-// The item a key names, or the refusal's words.
-const cfg_item *item_of(const char *key, std::string *why)
+// The item a key names; without one, *refusal is the call's answer.
+const cfg_item *item_of(const char *key, int *refusal)
 {
     const cfg_item *item = lookup_config_item_by_id(key);
     if (!item)
-        *why = "no item is named " + quoted(key);
+        *refusal = answer(VUZARAD_FAILED, "no item is named " + quoted(key));
     return item;
+}
+
+// The same for a call that needs the store open.
+const cfg_item *open_item(const char *key, int *refusal)
+{
+    if (!started.load()) {
+        *refusal = answer(VUZARAD_USAGE, "the store is not open");
+        return nullptr;
+    }
+    return item_of(key, refusal);
+}
+
+// A buffer or value whose size is not the item's, in words.
+std::string size_words(const cfg_item *item, const char *verb, uint32_t size)
+{
+    return std::string("CFG_ID_") + item->name + " " + verb + " " + std::to_string(item->length) +
+           " bytes, not " + std::to_string(size);
 }
 
 // The outcome of an exported write, as the tool reports it.
@@ -80,14 +98,7 @@ int write_answer(const write_outcome &outcome, logged_words &log, const char *ke
     }
     if (outcome.file.ok())
         return answer(VUZARAD_OK);
-    std::string reason = outcome.file.words();
-    if (outcome.about_file)
-        reason = std::string(scfg_file) + " " + reason;
-    char spare[20];
-    if (const char *text = file_error_text(outcome.file.reason(), spare))
-        reason += std::string(": ") + text;
-    return answer(VUZARAD_NOT_SAVED, std::string("CFG_ID_") + outcome.item->name +
-                                         " was not saved to the file (" + reason + ")");
+    return answer(VUZARAD_NOT_SAVED, not_saved_words(outcome));
 }
 
 } // namespace
@@ -140,10 +151,10 @@ extern "C" int vuzarad_item_length(const char *key, uint32_t *length)
 {
     if (!key || !length)
         return answer(VUZARAD_USAGE, "vuzarad_item_length: a null argument");
-    std::string why;
-    const cfg_item *item = item_of(key, &why);
+    int refusal;
+    const cfg_item *item = item_of(key, &refusal);
     if (!item)
-        return answer(VUZARAD_FAILED, why);
+        return refusal;
     *length = item->length;
     return answer(VUZARAD_OK);
 }
@@ -152,16 +163,12 @@ extern "C" int vuzarad_read(const char *key, void *buf, uint32_t size, uint32_t 
 {
     if (!key || !buf)
         return answer(VUZARAD_USAGE, "vuzarad_read: a null argument");
-    if (!started.load())
-        return answer(VUZARAD_USAGE, "the store is not open");
-    std::string why;
-    const cfg_item *item = item_of(key, &why);
+    int refusal;
+    const cfg_item *item = open_item(key, &refusal);
     if (!item)
-        return answer(VUZARAD_FAILED, why);
+        return refusal;
     if (size < item->length)
-        return answer(VUZARAD_FAILED, std::string("CFG_ID_") + item->name + " needs " +
-                                          std::to_string(item->length) + " bytes, not " +
-                                          std::to_string(size));
+        return answer(VUZARAD_FAILED, size_words(item, "needs", size));
     if (scfg_read(0, key, static_cast<int32_t>(item->length), buf) != SCFG_OK)
         return answer(VUZARAD_FAILED, quoted(key) + " could not be read");
     if (length)
@@ -186,16 +193,12 @@ extern "C" int vuzarad_write(const char *key, const void *buf, uint32_t len)
 {
     if (!key || !buf)
         return answer(VUZARAD_USAGE, "vuzarad_write: a null argument");
-    if (!started.load())
-        return answer(VUZARAD_USAGE, "the store is not open");
-    std::string why;
-    const cfg_item *item = item_of(key, &why);
+    int refusal;
+    const cfg_item *item = open_item(key, &refusal);
     if (!item)
-        return answer(VUZARAD_FAILED, why);
+        return refusal;
     if (len != item->length)
-        return answer(VUZARAD_FAILED, std::string("CFG_ID_") + item->name + " takes " +
-                                          std::to_string(item->length) + " bytes, not " +
-                                          std::to_string(len));
+        return answer(VUZARAD_FAILED, size_words(item, "takes", len));
     logged_words log;
     return write_answer(scfg_write_telling(key, static_cast<int32_t>(len), buf), log, key);
 }

@@ -11,6 +11,7 @@
 #include "core/file/item_line.h"
 #include "core/file/tool_only/item_removal.h"
 #include "core/registry/cfg_item.h"
+#include "host/write_words.h"
 #include "tool/command.h"
 #include "tool/input/secret_input.h"
 #include "tool/input/set_pairs.h"

@@ -1,22 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-only
 #include "tool/text/quoted_value.h"
 
+#include "tool/text/hex.h"
 #include "tool/text/terminal_text.h"
-
-namespace {
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::string quoted_value(std::string_view value, bool quote)
 {
@@ -51,9 +37,9 @@ std::string unquoted_value(std::string_view inside)
         } else if (next == '\\' || next == 'n') {
             bytes += next == 'n' ? '\n' : '\\';
             ++i;
-        } else if (i + 3 < inside.size() && hex_digit(inside[i + 2]) >= 0 &&
-                   hex_digit(inside[i + 3]) >= 0) {
-            bytes += static_cast<char>(hex_digit(inside[i + 2]) << 4 | hex_digit(inside[i + 3]));
+        } else if (const auto pair = parse_hex(inside.substr(i + 2, 2));
+                   pair && pair->size() == 1) {
+            bytes += static_cast<char>(pair->front());
             i += 3;
         } else
             bytes += inside[i];

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/access/module_globals.h"
+#include "host/write_words.h"
 #include "tool/command.h"
 #include "tool/text/voice.h"
 
@@ -23,25 +24,11 @@ write_outcome tlv_set_item(const ax_device_config_tlv_t *tlv)
     return tlv_set_telling(tlv);
 }
 
-std::string file_failure_words(const std::string &path, const char *words, file_status reason)
-{
-    std::string text = path.empty() ? words : path + " " + words;
-    // The reason the module's warning gives too, from the same table.
-    char spare[20];
-    if (const char *system = file_error_text(reason, spare))
-        text += std::string(": ") + system;
-    return text;
-}
-
 int write_exit(const write_outcome &outcome)
 {
     if (outcome.status != SCFG_OK || outcome.file.ok())
         return exit_for(outcome.status);
-    const std::string reason =
-        outcome.about_file ? file_failure_words(scfg_file, outcome.file.words(), outcome.file.reason())
-                           : file_failure_words("", outcome.file.words(), outcome.file.reason());
-    voice::say(std::string("CFG_ID_") + outcome.item->name + " was not saved to the file (" +
-               reason + ")");
+    voice::say(not_saved_words(outcome));
     return exit_kept_in_memory;
 }
 

@@ -16,11 +16,6 @@
 void write_items(const write_request *requests, uint32_t count, write_outcome *outcomes);
 [[nodiscard]] write_outcome tlv_set_item(const ax_device_config_tlv_t *tlv);
 
-// "PATH WORDS: the system's reason" of a file that did not take a change ("board.txt
-// cannot be rewritten: Read-only file system"); without a path, the words alone
-// first; without a reason, no colon.
-std::string file_failure_words(const std::string &path, const char *words, file_status reason);
-
 // The exit status of a write: exit_for its status, or exit_kept_in_memory after
 // one line that says why (whatever the voice: the value is gone at exit) when the
 // value was stored but the file was not rewritten.
