@@ -13,16 +13,9 @@ struct file_handle_traits {
 
 // Owns a handle of ax_file_open and closes it with ax_file_close when it goes.
 // A close on the way out cannot be reported; a caller whose data depends on the
-// close (a file just written) closes with close() and looks at the result.
+// close (a file just written) releases the handle, closes it with ax_file_close
+// and looks at the result.
 class file_handle : public owner<file_handle_traits> {
 public:
     using owner::owner;
-
-    // Closes the file now: false when there was none or the layer could not close it
-    // (what was written may then be lost).
-    [[nodiscard]] bool close()
-    {
-        const int32_t handle = release();
-        return handle != -1 && ax_file_close(handle) == 0;
-    }
 };
