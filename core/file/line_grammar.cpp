@@ -28,6 +28,28 @@ bool is_value_space(char c)
 
 enum class value_state { normal, quoted, braced };
 
+// A byte of the value as a mark of its runs: a double quote opens or closes a quoted
+// run and, outside a STRING's value, a brace a braced one.  True for such a mark,
+// which is no part of the value.
+bool passes_run_mark(char c, bool string_statement, value_state &state)
+{
+    if (c == '"') {
+        if (state == value_state::normal)
+            state = value_state::quoted;
+        else if (state == value_state::quoted)
+            state = value_state::normal;
+        return true;
+    }
+    if ((c == '{' || c == '}') && !string_statement) {
+        if (c == '{' && state == value_state::normal)
+            state = value_state::braced;
+        else if (c == '}' && state == value_state::braced)
+            state = value_state::normal;
+        return true;
+    }
+    return false;
+}
+
 // Compacts the value in place; false when a quoted or braced run is left open.
 bool normalise_value(char *value, bool string_statement)
 {
@@ -35,20 +57,8 @@ bool normalise_value(char *value, bool string_statement)
     char *out = value;
     for (const char *in = value; *in; ++in) {
         const char c = *in;
-        if (c == '"') {
-            if (state == value_state::normal)
-                state = value_state::quoted;
-            else if (state == value_state::quoted)
-                state = value_state::normal;
+        if (passes_run_mark(c, string_statement, state))
             continue;
-        }
-        if ((c == '{' || c == '}') && !string_statement) {
-            if (c == '{' && state == value_state::normal)
-                state = value_state::braced;
-            else if (c == '}' && state == value_state::braced)
-                state = value_state::normal;
-            continue;
-        }
         if (is_value_space(c) && state != value_state::quoted)
             continue;
         *out++ = c;
@@ -162,20 +172,8 @@ cfg_line_glance glance_at_cfg_line(const cfg_line_span &line)
     // The value, as normalise_value walks it.
     const bool string_statement = type->parser == parse_string;
     value_state state = value_state::normal;
-    for (const char *at = equals + 1; at < semicolon; ++at) {
-        const char c = *at;
-        if (c == '"') {
-            if (state == value_state::normal)
-                state = value_state::quoted;
-            else if (state == value_state::quoted)
-                state = value_state::normal;
-        } else if ((c == '{' || c == '}') && !string_statement) {
-            if (c == '{' && state == value_state::normal)
-                state = value_state::braced;
-            else if (c == '}' && state == value_state::braced)
-                state = value_state::normal;
-        }
-    }
+    for (const char *at = equals + 1; at < semicolon; ++at)
+        (void)passes_run_mark(*at, string_statement, state);
     return state == value_state::normal ? cfg_line_glance{cfg_line_glance::pair, name} : parse;
 }
 
