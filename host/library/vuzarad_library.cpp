@@ -5,6 +5,7 @@
 #include "vuzarad/vuzarad.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "core/access/module_globals.h"
@@ -26,6 +27,9 @@ bool tree_loaded = false;
 // The module keeps the path it was given: the open store's own copy.
 std::string open_file;
 thread_local std::string words;
+// The writes, one after another: the store's log is one for the process, and a
+// write's words are what it logged from start to end, none of another thread's.
+std::mutex writes;
 
 int answer(int status, std::string why = {})
 {
@@ -199,6 +203,7 @@ extern "C" int vuzarad_write(const char *key, const void *buf, uint32_t len)
         return refusal;
     if (len != item->length)
         return answer(VUZARAD_FAILED, size_words(item, "takes", len));
+    const std::lock_guard<std::mutex> one_at_a_time(writes);
     logged_words log;
     return write_answer(scfg_write_telling(key, static_cast<int32_t>(len), buf), log, key);
 }
