@@ -3,7 +3,9 @@
 // reached once, under the link rule, and every later step relative to it (the
 // writers' lock, one writer's temporary file, the rename, the leftovers of writers
 // that died, the folder's flush).  A folder handle is a descriptor of the folder
-// open for reading.
+// open for reading or, where its user may search it but not list it, for the walk
+// only (O_PATH), as a path reaches a file there: the leftovers' scan and the
+// folder's flush, which need it open for reading, then fail (-EBADF).
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -144,10 +146,10 @@ int32_t walk(const std::string &path, int start, unsigned links, char *name)
         }
         // The last name: a file, or nothing yet.
         const int folder = open_at(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-        if (folder < 0)
+        if (folder < 0 && errno != EACCES)
             return -errno;
         std::memcpy(name, part.c_str(), part.size() + 1);
-        return folder;
+        return folder >= 0 ? folder : dir.release();
     }
 }
 
@@ -163,6 +165,13 @@ int open_folder_without_links(const std::string &folder)
     do
         fd = ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof(how));
     while (fd == -1 && errno == EINTR);
+    if (fd == -1 && errno == EACCES) {
+        // Searched but not listed: the walk's descriptor, if that is allowed.
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        do
+            fd = ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof(how));
+        while (fd == -1 && errno == EINTR);
+    }
     return fd >= 0 ? static_cast<int>(fd) : -errno;
 }
 

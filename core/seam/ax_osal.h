@@ -58,8 +58,10 @@ int32_t ax_file_close(int32_t handle);
 // (-EACCES otherwise; -ELOOP past AX_MAXSYMLINKS links).  The file's name in that
 // folder is written to `name` (AX_NAME_MAX + 1 bytes); the file need not exist (a
 // missing name, a dangling link: the folder and name where it would be).  A folder
-// handle, or an error.  Every call below works in the folder of such a handle and
-// never walks a path again; `name` there is one name, without '/'.
+// handle, or an error; a folder that its user may search but not list gives one
+// too, as a path reaches a file there, whose flush and leftovers' scan fail
+// (-EBADF).  Every call below works in the folder of such a handle and never walks
+// a path again; `name` there is one name, without '/'.
 int32_t ax_folder_open(const char *path, char *name);
 void ax_folder_close(int32_t folder);
 // Flushes the folder to storage, so that a rename in it survives a power cut.

@@ -154,4 +154,35 @@ TEST_F(RewriteWriters, AReaderCannotHoldWritesBack)
         close(fd);
 }
 
+// A folder that its writer may search and write but not list (no read bit): the
+// file in it is read at start-up and rewritten, as by its path, with only the steps
+// that need the folder open for reading (the leftovers' scan, the folder's flush)
+// left out.
+TEST_F(RewriteWriters, AFolderThatCannotBeListedIsReadAndWritten)
+{
+    start(battery);
+    ASSERT_EQ(chown(dir_.path().c_str(), 4242, 4242), 0);
+    ASSERT_EQ(chown(path_.c_str(), 4242, 4242), 0);
+    ASSERT_EQ(chmod(path_.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0300), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        if (setgid(4242) != 0 || setuid(4242) != 0)
+            _exit(2);
+        start_again();
+        if (value_of("BATTERY_BACKUP") != std::string("\x02\0\0\0", 4))
+            _exit(3); // start-up did not read the file
+        if (write_datapath_mode(7) != SCFG_OK || !log_lines().empty())
+            _exit(4); // the write did not reach the file
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0700), 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no uid 4242, 3: not read, 4: not written";
+    EXPECT_EQ(file(), battery + datapath_line + "\n");
+}
+
 } // namespace
