@@ -109,6 +109,10 @@ TEST_F(ToolNameForms, CheckCountsEveryForm)
     EXPECT_NE(r.out.find("board.txt:2: warning: BATTERY_BACKUP is set again at line 3, which wins"),
               std::string::npos)
         << r.out;
+    // No form is reported as one that a write misses, nor said to be in the help.
+    EXPECT_EQ(r.out.find("a write"), std::string::npos) << r.out;
+    const tool_result help = run({"check", "--help"});
+    EXPECT_EQ(help.out.find("a write does not find"), std::string::npos) << help.out;
 }
 
 } // namespace
