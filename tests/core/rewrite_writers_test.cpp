@@ -160,6 +160,8 @@ TEST_F(RewriteWriters, AReaderCannotHoldWritesBack)
 // left out.
 TEST_F(RewriteWriters, AFolderThatCannotBeListedIsReadAndWritten)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving the folder another owner needs root";
     start(battery);
     ASSERT_EQ(chown(dir_.path().c_str(), 4242, 4242), 0);
     ASSERT_EQ(chown(path_.c_str(), 4242, 4242), 0);
