@@ -40,14 +40,7 @@ void module_session::start(module_parameters &params)
 {
     scfg_file = params.scfg_file.data();
     debug_level = params.debug_level;
-    host_log::clear();
-    host_log::set_record(true);
     (void)scfg_init();
     started_ = true;
-    const std::string failed = "load " + params.scfg_file + " failed\n";
-    file_applied_ = true;
-    for (const host_log::record &r : host_log::take())
-        if (r.level == SCFG_LOG_INFO && r.text == failed)
-            file_applied_ = false;
-    host_log::set_record(false);
+    file_applied_ = g_scfg_file_applied.status == 0;
 }

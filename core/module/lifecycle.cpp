@@ -2,14 +2,13 @@
 #include "core/module/lifecycle.h"
 
 #include "core/access/module_globals.h"
-#include "core/module/apply_file.h"
 #include "core/module/device_tree_overrides.h"
 #include "core/seam/kernel_api.h"
 #include "core/seam/world_hold.h"
 #include "core/registry/cfg_item.h"
 
 constinit ax_mutex_t g_scfg_mutex = nullptr;
-constinit file_status g_scfg_file_load_reason = 0;
+constinit scfg_file_applied g_scfg_file_applied = {0, 0};
 
 extern "C" int scfg_init(void)
 {
@@ -21,13 +20,11 @@ extern "C" int scfg_init(void)
     scfg_bind_values();
 
     // The file that insmod's caller would see is not necessarily the board's.
-    scfg_file_applied applied;
     {
         const world_hold world;
-        applied = parse_scfg_file(scfg_file);
+        g_scfg_file_applied = parse_scfg_file(scfg_file);
     }
-    g_scfg_file_load_reason = applied.reason;
-    if (applied.status != 0)
+    if (g_scfg_file_applied.status != 0)
         scfg_log(SCFG_LOG_INFO, "load %s failed\n", scfg_file);
 
     // The inconsistency report is for file lines only.

@@ -8,9 +8,10 @@
 // scfg_init and scfg_exit, which the module's frame calls.
 #include "core/seam/module_frame.h"
 
-#include "core/file/file_error.h"
+#include "core/module/apply_file.h"
 
-// Why the last start-up did not load the configuration file (a negative error
-// number), or 0 when it did: for a caller of start-up that says why, as the
-// module's own "load ... failed" does not.
-extern file_status g_scfg_file_load_reason;
+// What the last start-up came to with the configuration file: whether it was
+// applied to its end and, when it was not loaded, why (a negative error number).
+// For a caller of start-up that says so, as the module's own "load ... failed"
+// does not.
+extern scfg_file_applied g_scfg_file_applied;

@@ -121,15 +121,8 @@ extern "C" int vuzarad_open(const char *file, const char *dtb_path)
     host_module::unload_state();
     open_file = file ? file : SCFG_DEFAULT_FILE;
     scfg_file = open_file.data();
-    const std::string failed = "load " + open_file + " failed\n";
-    host_log::clear();
-    host_log::set_record(true);
     (void)scfg_init();
-    applied = true;
-    for (const host_log::record &r : host_log::take())
-        if (r.level == SCFG_LOG_INFO && r.text == failed)
-            applied = false;
-    host_log::set_record(false);
+    applied = g_scfg_file_applied.status == 0;
     started.store(true);
     return answer(VUZARAD_OK);
 }

@@ -26,9 +26,9 @@ bool looks_binary(const char *bytes, size_t size)
 
 std::string why_start_up_did_not_load(const std::string &path)
 {
-    if (g_scfg_file_load_reason < 0) {
+    if (g_scfg_file_applied.reason < 0) {
         char spare[20];
-        const char *const text = file_error_text(g_scfg_file_load_reason, spare);
+        const char *const text = file_error_text(g_scfg_file_applied.reason, spare);
         return text ? text : "";
     }
     return why_not_loadable(path);
