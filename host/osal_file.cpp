@@ -219,6 +219,7 @@ int32_t ax_file_open_at(int32_t folder, const char *name, uint32_t flags, uint32
     // given it is removed again.
     if (created && ::fchmod(fd, host_mode) != 0) {
         const int error = errno;
+        host_osal::forget(fd);
         ::close(fd);
         ::unlinkat(folder, name, 0);
         return -error;
