@@ -79,16 +79,11 @@ static void move(int which, unsigned round)
 	}
 }
 
-static void watch(void)
+static void watch(int fd)
 {
 	char events[4096];
 	unsigned round = 0;
-	int fd = inotify_init();
 
-	if (fd < 0 || inotify_add_watch(fd, att, IN_OPEN | IN_ACCESS | IN_CREATE) < 0) {
-		perror("attacker: inotify");
-		_exit(1);
-	}
 	for (;;) {
 		if (read(fd, events, sizeof(events)) <= 0)
 			continue;
@@ -101,7 +96,7 @@ int main(int argc, char **argv)
 {
 	const char *top;
 	uid_t uid;
-	int i;
+	int i, watched;
 
 	if (argc != 3) {
 		fprintf(stderr, "usage: attacker TOP UID\n");
@@ -125,6 +120,13 @@ int main(int argc, char **argv)
 		perror("attacker: symlink");
 		return 1;
 	}
+	/* Before any move: the folder is att itself only until the first. */
+	watched = inotify_init();
+	if (watched < 0 ||
+	    inotify_add_watch(watched, att, IN_OPEN | IN_ACCESS | IN_CREATE) < 0) {
+		perror("attacker: inotify");
+		return 1;
+	}
 	for (i = 0; i < 4; i++) {
 		pid_t pid = fork();
 		unsigned round;
@@ -138,7 +140,7 @@ int main(int argc, char **argv)
 		/* Ends with the trial's process that started it. */
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		if (i == 3)
-			watch();
+			watch(watched);
 		for (round = 0;; round++)
 			move(i, round);
 	}
