@@ -5,7 +5,9 @@ driver's write of a file that is there, a write of a file that is not, and
 start-up's read.  Root's own folder and file stay as they were and its file is
 never read, no temporary file is left in either folder, and a write that the
 store reports saved without a warning is in the file of the folder the write
-reached (unless the move came after its rename).  A hard link to root's file in
+reached (unless the move came after its rename).  The same moves made in a
+loop against 300 writes leave root's folder as it was and no temporary file.
+A hard link to root's file in
 a folder others may write is refused, and a path through the links of /proc is
 not followed."""
 
@@ -27,6 +29,8 @@ MOVED = re.compile(r"disk: moved (\S+) (\S+) (\S+) vault (\S+) ?(.*?) ?\| box ?(
 WROTE = re.compile(r"scfg-mover: write BATTERY_BACKUP 7 at (\S+) => (\d+), moved (\d)")
 READ_AT = re.compile(r"scfg-mover: read at (\S+), moved (\d)")
 LOADED = re.compile(r"scfg-writer: read BATTERY_BACKUP => (\d+) (\d+)")
+RACED = re.compile(r"disk: raced vault (\S+) ?(.*?) ?\| box ?(.*?) ?\| old ?(.*)$")
+RACE = re.compile(r"scfg-writer: race BATTERY_BACKUP 300 => (\d+) failed")
 # What the files hold: root's, the attacker's, a replacement's, and the store's
 # default when nothing was loaded.
 ROOTS, THEIRS, REPLACED, DEFAULT = 5, 2, 3, 1
@@ -87,6 +91,18 @@ def check_moves(checks, raw):
         checks.check(not left, f"{what}: no temporary file is left", m.group(0))
 
     end = next((i for i, l in enumerate(raw) if l.startswith("disk: moves-end")), len(raw))
+    raced = next((i for i, l in enumerate(raw) if l.startswith("disk: raced ")), None)
+    if not checks.check(raced is not None, "race: the guest raced the writes"):
+        return
+    m = RACED.match(raw[raced])
+    race = [RACE.search(l) for l in raw[end + 1:raced] if RACE.search(l)]
+    checks.check(len(race) == 1, "race: the driver made its writes", repr(raw[end + 1:raced]))
+    checks.check(m is not None and m.group(1) == vault and m.group(2).split() == ["scfg.txt"],
+                 "race: root's own folder and file are untouched", raw[raced])
+    checks.check(m is not None and not [n for n in (m.group(3) + " " + m.group(4)).split()
+                                        if ".tmp" in n],
+                 "race: no temporary file is left", raw[raced])
+    end = raced
     hard = next((i for i, l in enumerate(raw) if l.startswith("disk: hard-link ")), None)
     if not checks.check(hard is not None, "hard link: the guest made the case"):
         return
