@@ -4,7 +4,7 @@
  * folder of root's configuration file and the folder above it, and no more,
  * racing root's work on the file from processes of its own until killed.
  *
- *   attacker TOP UID
+ *   attacker TOP UID [MOVES]
  *
  * TOP holds the attacker's folder att (with the file scfg.txt) and root's own
  * folder vault.  As UID, four processes each make one move, over and over:
@@ -13,7 +13,8 @@
  *   file      the file replaced by another of the attacker's
  *   watch     on each open or read in att that inotify reports, one of the three
  *             moves at once, as soon as root's work shows
- * A tight loop stands in for a second processor; the trial slows root's system
+ * MOVES, a list such as "link,watch", keeps those processes alone (default: all
+ * four; the watch then makes only the moves listed).  A tight loop stands in for a second processor; the trial slows root's system
  * calls so that each window between two of its steps is wide.
  */
 #define _GNU_SOURCE
@@ -79,6 +80,9 @@ static void move(int which, unsigned round)
 	}
 }
 
+static const char *const names[] = {"link", "folder", "file", "watch"};
+static int chosen[4], moves_chosen;
+
 static void watch(int fd)
 {
 	char events[4096];
@@ -87,19 +91,43 @@ static void watch(int fd)
 	for (;;) {
 		if (read(fd, events, sizeof(events)) <= 0)
 			continue;
-		move(round % 3, round / 3);
+		move(chosen[round % moves_chosen], round / moves_chosen);
 		round++;
 	}
+}
+
+/* The moves named in `list` (all when none is): false for a name it does not know. */
+static int choose(char *list, int *run)
+{
+	char *name;
+	int i;
+
+	for (i = 0; i < 4; i++)
+		run[i] = !list;
+	for (name = list ? strtok(list, ",") : NULL; name; name = strtok(NULL, ",")) {
+		for (i = 0; i < 4 && strcmp(name, names[i]); i++)
+			;
+		if (i == 4)
+			return 0;
+		run[i] = 1;
+	}
+	for (i = 0; i < 3; i++)
+		if (run[i] || !list)
+			chosen[moves_chosen++] = i;
+	/* A watch alone makes every move. */
+	for (i = 0; !moves_chosen && i < 3; i++)
+		chosen[moves_chosen++] = i;
+	return 1;
 }
 
 int main(int argc, char **argv)
 {
 	const char *top;
 	uid_t uid;
-	int i, watched;
+	int i, watched, run[4];
 
-	if (argc != 3) {
-		fprintf(stderr, "usage: attacker TOP UID\n");
+	if ((argc != 3 && argc != 4) || !choose(argc == 4 ? argv[3] : NULL, run)) {
+		fprintf(stderr, "usage: attacker TOP UID [link,folder,file,watch]\n");
 		return 2;
 	}
 	top = argv[1];
@@ -128,9 +156,12 @@ int main(int argc, char **argv)
 		return 1;
 	}
 	for (i = 0; i < 4; i++) {
-		pid_t pid = fork();
+		pid_t pid;
 		unsigned round;
 
+		if (!run[i])
+			continue;
+		pid = fork();
 		if (pid < 0) {
 			perror("attacker: fork");
 			return 1;
