@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "core/seam/call_state.h"
+
 // "CALL: WORDS: scfg_id[KEY], buf[NULL or non-NULL], len=[LEN]", at error level.
 // The key is shown quoted, or as NULL, as show_key shows it: the caller's text,
 // which need not end soon nor be printable.  A `short_area` adds that len is below
 // the item's length.
-void scfg_log_call_refused(const char *call, const char *words, const char *key, const void *buf,
-                           int32_t len, bool short_area = false);
+SCFG_THUMB_CALLEE void scfg_log_call_refused(const char *call, const char *words, const char *key,
+                                             const void *buf, int32_t len, bool short_area = false);

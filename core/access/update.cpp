@@ -37,30 +37,10 @@ uint32_t parse_resolved(const cfg_item *found, const char *key, const char *valu
     return SCFG_OK;
 }
 
-} // namespace
-
-uint32_t scfg_parse_value(const char *key, const char *value, const cfg_item **item,
-                          uint8_t *scratch)
-{
-    return parse_resolved(lookup_config_item_by_id(key), key, value, item, scratch);
-}
-
-uint32_t scfg_update_resolved(const cfg_item *resolved, const char *key, const char *value)
-{
-    uint8_t scratch[scfg_scratch_size];
-    const cfg_item *item = nullptr;
-    const uint32_t status = parse_resolved(resolved, key, value, &item, scratch);
-    if (status != SCFG_OK)
-        return status;
-    return scfg_update_by_item(item, scratch);
-}
-
-uint32_t scfg_update(const char *key, const char *value)
-{
-    return scfg_update_resolved(lookup_config_item_by_id(key), key, value);
-}
-
-uint32_t scfg_update_by_item(const cfg_item *item, const void *bytes)
+// In the module's Thumb-2 build on an ARM kernel, a call to a global function of
+// this file would be a BL that the kernel's module loader cannot resolve
+// (kernel/Kbuild): the file's own callers reach the body by its internal name.
+[[gnu::noinline]] uint32_t store_by_item(const cfg_item *item, const void *bytes)
 {
     if (debug_level & scfg_debug_inconsistent) {
         cfg_item_snapshot before(item);
@@ -76,4 +56,38 @@ uint32_t scfg_update_by_item(const cfg_item *item, const void *bytes)
         cfg_item_printf("update", &shown);
     }
     return SCFG_OK;
+}
+
+[[gnu::noinline]] uint32_t update_resolved(const cfg_item *resolved, const char *key,
+                                           const char *value)
+{
+    uint8_t scratch[scfg_scratch_size];
+    const cfg_item *item = nullptr;
+    const uint32_t status = parse_resolved(resolved, key, value, &item, scratch);
+    if (status != SCFG_OK)
+        return status;
+    return store_by_item(item, scratch);
+}
+
+} // namespace
+
+uint32_t scfg_parse_value(const char *key, const char *value, const cfg_item **item,
+                          uint8_t *scratch)
+{
+    return parse_resolved(lookup_config_item_by_id(key), key, value, item, scratch);
+}
+
+uint32_t scfg_update_resolved(const cfg_item *resolved, const char *key, const char *value)
+{
+    return update_resolved(resolved, key, value);
+}
+
+uint32_t scfg_update(const char *key, const char *value)
+{
+    return update_resolved(lookup_config_item_by_id(key), key, value);
+}
+
+uint32_t scfg_update_by_item(const cfg_item *item, const void *bytes)
+{
+    return store_by_item(item, bytes);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/registry/cfg_item.h"
+#include "core/seam/call_state.h"
 
 // Every parser writes from the start of a zero-filled scratch buffer of this size
 // and never beyond it; the caller copies the item's length out of it.
@@ -43,4 +44,4 @@ const char *lookup_parser_name(cfg_parser parser);
 // item's parser has no formatter.
 char *cfg_item_sprintf(char *dst, uint32_t capacity, const cfg_item *item);
 // Logs "<tag>: CFG_ID_<name> = <value> " without a level.
-void cfg_item_printf(const char *tag, const cfg_item *item);
+SCFG_THUMB_CALLEE void cfg_item_printf(const char *tag, const cfg_item *item);

@@ -50,9 +50,10 @@ constexpr uint32_t count_texts()
 }
 static_assert(count_texts() == sizeof(numbers), "one text for each number");
 
-} // namespace
-
-const char *file_error_text(file_status status, char *spare)
+// In the module's Thumb-2 build on an ARM kernel, a call to a global function of
+// this file would be a BL that the kernel's module loader cannot resolve
+// (kernel/Kbuild): the file's own callers reach the body by its internal name.
+[[gnu::noinline]] const char *error_text(file_status status, char *spare)
 {
     if (status == scfg_no_reason)
         return nullptr;
@@ -69,8 +70,6 @@ const char *file_error_text(file_status status, char *spare)
     return spare;
 }
 
-namespace {
-
 bool appears_before(const cfg_item *const *items, uint32_t index)
 {
     for (uint32_t i = 0; i < index; ++i)
@@ -81,11 +80,16 @@ bool appears_before(const cfg_item *const *items, uint32_t index)
 
 } // namespace
 
+const char *file_error_text(file_status status, char *spare)
+{
+    return error_text(status, spare);
+}
+
 void warn_file_failure(const char *path, const file_outcome &outcome, const cfg_item *const *items,
                        uint32_t count)
 {
     char spare[20];
-    const char *const text = file_error_text(outcome.reason(), spare);
+    const char *const text = error_text(outcome.reason(), spare);
     const char *const colon = text ? ": " : "";
     if (count == 0)
         scfg_log(SCFG_LOG_WARNING, "ax-scfg: %s %s%s%s; no line was removed\n", path,

@@ -18,9 +18,10 @@ bool needs_quotes(const char *text)
     return false;
 }
 
-} // namespace
-
-bool string_value_is_writable(const uint8_t *value, uint32_t length)
+// In the module's Thumb-2 build on an ARM kernel, a call to a global function of
+// this file would be a BL that the kernel's module loader cannot resolve
+// (kernel/Kbuild): the file's own callers reach the body by its internal name.
+[[gnu::noinline]] bool writable(const uint8_t *value, uint32_t length)
 {
     const uint32_t n = scfg_text::bounded_length(value, length);
     for (uint32_t i = 0; i < n; ++i) {
@@ -30,8 +31,6 @@ bool string_value_is_writable(const uint8_t *value, uint32_t length)
     }
     return true;
 }
-
-namespace {
 
 // The line of `item` with `value` (a text at `buffer + scfg_line_value_offset`, or
 // anywhere else outside the head) as its value text.
@@ -63,10 +62,15 @@ uint32_t compose_line(char *buffer, const cfg_item *item, const char *value, boo
 
 } // namespace
 
+bool string_value_is_writable(const uint8_t *value, uint32_t length)
+{
+    return writable(value, length);
+}
+
 uint32_t compose_item_line(char *buffer, const cfg_item *item)
 {
     const bool is_string = item->parser == parse_string;
-    if (is_string && !string_value_is_writable(item->value, item->length))
+    if (is_string && !writable(item->value, item->length))
         return 0;
 
     char *value = buffer + scfg_line_value_offset;

@@ -106,9 +106,10 @@ const char *skip_padding(const char *text, const char *end)
     return skip_spaces(text);
 }
 
-} // namespace
-
-int split_cfg_line(char *line, cfg_pair *pair, const char **why)
+// In the module's Thumb-2 build on an ARM kernel, a call to a global function of
+// this file would be a BL that the kernel's module loader cannot resolve
+// (kernel/Kbuild): the file's own callers reach the body by its internal name.
+[[gnu::noinline]] int split_line(char *line, cfg_pair *pair, const char **why)
 {
     if (char *comment = strpbrk(line, "[#"))
         *comment = '\0';
@@ -126,18 +127,26 @@ int split_cfg_line(char *line, cfg_pair *pair, const char **why)
     if (!type)
         return format_error("Unknown cfg type", why);
 
-    char *rest = skip_spaces(statement + strlen(type->keyword));
-    char *name = strsep(&rest, "=");
-    if (!rest)
+    char *name = skip_spaces(statement + strlen(type->keyword));
+    char *equals = strchr(name, '=');
+    if (!equals)
         return format_error("format error", why);
+    *equals = '\0';
 
-    char *value = rest;
+    char *value = equals + 1;
     if (!normalise_value(value, type->parser == parse_string))
         return format_error("format error", why);
 
     pair->name = name;
     pair->value = value;
     return cfg_line_pair;
+}
+
+} // namespace
+
+int split_cfg_line(char *line, cfg_pair *pair, const char **why)
+{
+    return split_line(line, pair, why);
 }
 
 cfg_line_glance glance_at_cfg_line(const cfg_line_span &line)
@@ -179,7 +188,7 @@ cfg_line_glance glance_at_cfg_line(const cfg_line_span &line)
 
 int parse_cfg_line(char *line, cfg_pair *pair)
 {
-    const int result = split_cfg_line(line, pair);
+    const int result = split_line(line, pair, nullptr);
     if (result == cfg_line_pair)
         pair->name = strim(pair->name);
     return result;

@@ -9,7 +9,13 @@
 // shows too that nothing is held any more.  A short read's block goes back through
 // ax_free, to the layer that gave it; only a text handed to a caller is released
 // with kfree.
-file_status load_file_at(int32_t folder, const char *name, loaded_file *file, bool keep_open)
+namespace {
+
+// In the module's Thumb-2 build on an ARM kernel, a call to a global function of
+// this file would be a BL that the kernel's module loader cannot resolve
+// (kernel/Kbuild): the file's own callers reach the body by its internal name.
+[[gnu::noinline]] file_status load_at(int32_t folder, const char *name, loaded_file *file,
+                                      bool keep_open)
 {
     const int32_t opened = ax_file_open_at(folder, name, AX_O_RDONLY | AX_O_REGULAR, 0);
     if (opened < 0) {
@@ -52,6 +58,13 @@ file_status load_file_at(int32_t folder, const char *name, loaded_file *file, bo
     return 0;
 }
 
+} // namespace
+
+file_status load_file_at(int32_t folder, const char *name, loaded_file *file, bool keep_open)
+{
+    return load_at(folder, name, file, keep_open);
+}
+
 file_status load_file(const char *path, loaded_file *file)
 {
     const file_folder folder(path);
@@ -59,5 +72,5 @@ file_status load_file(const char *path, loaded_file *file)
         scfg_log(SCFG_LOG_INFO, "Open file failed\n");
         return folder.error();
     }
-    return load_file_at(folder.handle(), folder.name(), file);
+    return load_at(folder.handle(), folder.name(), file, false);
 }

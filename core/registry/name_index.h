@@ -5,7 +5,8 @@
 // holds the id and the length of the only name that can be there, so a key of any
 // other length is refused without reading a name, and a key of that length costs one
 // exact comparison.  The result is the same as a search of the sorted table: the
-// record whose name equals the key, or none.
+// record whose name equals the key, or none.  The slots are 5 % more than the names,
+// not the next power of two: the index is part of every module's image.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,9 @@ namespace name_index {
 
 inline constexpr uint32_t bucket_bits = 8;
 inline constexpr uint32_t bucket_count = 1u << bucket_bits;
-inline constexpr uint32_t slot_count = 1024;
+// 608 of 2 bytes where 1024 would take 832 bytes more; still a few free slots for
+// the last buckets to find, within a displacement of a byte, for both hashes below.
+inline constexpr uint32_t slot_count = 608;
 // A slot: the item id in the low bits, the name's length above; 0 is an empty slot
 // (no name is shorter than four characters).
 inline constexpr uint32_t id_bits = 10;
@@ -96,15 +99,20 @@ constexpr uint32_t bucket_of(uint32_t h)
     return h >> (32 - bucket_bits);
 }
 
+// The hash's low half scaled to a slot (a multiplication, not a division), the
+// displacement added around the end.  The bucket comes from the high bits, so the
+// members of a bucket spread over every slot.
 constexpr uint32_t slot_of(uint32_t h, uint8_t displacement)
 {
-    return (h + displacement) & (slot_count - 1);
+    static_assert(slot_count > UINT8_MAX && slot_count <= UINT16_MAX);
+    const uint32_t slot = ((h & 0xffffu) * slot_count >> 16) + displacement;
+    return slot < slot_count ? slot : slot - slot_count;
 }
 
 struct table {
     uint32_t seed;
-    // The catalogue's displacements are all below 16: a byte each keeps the table
-    // small, and a seed that needs a larger one is passed over.
+    // A byte each keeps the table small; a seed that needs a larger displacement
+    // is passed over.
     uint8_t displacement[bucket_count];
     uint16_t slots[slot_count];
 };
@@ -175,7 +183,7 @@ constexpr bool try_build(uint32_t seed, table &t)
 
 // Where the search for a seed starts: the seed that builds the index of today's
 // catalogue, so that the compiler tries one; a changed catalogue may need a few.
-inline constexpr uint32_t first_seed = 0x5cf6a003u;
+inline constexpr uint32_t first_seed = 0x5cf6a006u;
 
 // The first seed from first_seed on for which the index can be built; a table
 // without names when none of the next 64 can (holds_every_name then fails).

@@ -13,7 +13,6 @@ char *strchr(const char *s, int c);
 char *strrchr(const char *s, int c);
 char *strpbrk(const char *cs, const char *ct);
 char *strstr(const char *s1, const char *s2);
-char *strsep(char **s, const char *ct);
 int strcmp(const char *a, const char *b);
 void *memcpy(void *dst, const void *src, size_t n);
 void *memmove(void *dst, const void *src, size_t n);
