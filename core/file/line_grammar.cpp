@@ -97,12 +97,16 @@ const char *keyword_end(const char *statement, const parse_pair **type)
     return nullptr;
 }
 
-// skip_spaces, the blanks that pad the file's columns eight at a time, never past
-// `end`.
+// skip_spaces, the blanks that pad the file's columns eight and four at a time,
+// never past `end`; a letter, as a keyword or a name starts, at once.
 const char *skip_padding(const char *text, const char *end)
 {
+    if (text < end && *text >= 'A' && *text <= 'Z')
+        return text;
     while (end - text >= 8 && memcmp(text, "        ", 8) == 0)
         text += 8;
+    if (end - text >= 4 && memcmp(text, "    ", 4) == 0)
+        text += 4;
     return skip_spaces(text);
 }
 
@@ -149,7 +153,37 @@ int split_cfg_line(char *line, cfg_pair *pair, const char **why)
     return split_line(line, pair, why);
 }
 
-cfg_line_glance glance_at_cfg_line(const cfg_line_span &line)
+namespace {
+
+constexpr char rare_bytes[cfg_line_glancer::rare_count] = {'#', '[', '"', '{', '}'};
+enum : uint32_t { rare_hash, rare_bracket, rare_quote, rare_open, rare_close };
+
+// Where rare byte `which` stands first at `from` or after it, up to `end`, found
+// again only once `from` has passed where it stood.
+const char *next_rare(const char **next, uint32_t which, const char *from, const char *end)
+{
+    if (!next[which] || next[which] < from) {
+        const auto *const found = static_cast<const char *>(
+            memchr(from, rare_bytes[which], static_cast<size_t>(end - from)));
+        next[which] = found ? found : end;
+    }
+    return next[which];
+}
+
+// Whether an '=' stands between name and semicolon, looked for from the ';', where
+// the value is short.
+bool holds_equals(const char *name, const char *semicolon)
+{
+    for (const char *at = semicolon; at > name;)
+        if (*--at == '=')
+            return true;
+    return false;
+}
+
+// The glance at one line of a text that ends at `text_end`, with the places of the
+// rare bytes in `next`.
+[[gnu::noinline]] cfg_line_glance glance(const cfg_line_span &line, const char *text_end,
+                                         const char **next)
 {
     constexpr cfg_line_glance parse{cfg_line_glance::parse, nullptr};
     const char *const end = line.start + line.length;
@@ -172,9 +206,29 @@ cfg_line_glance glance_at_cfg_line(const cfg_line_span &line)
     const auto *const semicolon = static_cast<const char *>(memchr(name, ';', length));
     if (!semicolon)
         return parse;
-    const auto before = static_cast<size_t>(semicolon - name);
-    if (memchr(name, '#', before) || memchr(name, '[', before))
+    if (next_rare(next, rare_hash, name, text_end) < semicolon ||
+        next_rare(next, rare_bracket, name, text_end) < semicolon)
         return parse;
+    const cfg_line_glance pair{cfg_line_glance::pair, name};
+    // No quote between the name and the ';': the braces alone decide whether the
+    // value is balanced, and without them only the '=' is to be seen.
+    if (next_rare(next, rare_quote, name, text_end) >= semicolon) {
+        if (next_rare(next, rare_open, name, text_end) >= semicolon &&
+            next_rare(next, rare_close, name, text_end) >= semicolon)
+            return holds_equals(name, semicolon) ? pair : parse;
+        const auto *const equals =
+            static_cast<const char *>(memchr(name, '=', static_cast<size_t>(semicolon - name)));
+        if (!equals)
+            return parse;
+        // A brace opens a braced run that a later one closes: the last brace of the
+        // value is a closing one, or there is none.
+        if (type->parser != parse_string)
+            for (const char *at = semicolon; --at > equals;)
+                if (*at == '{' || *at == '}')
+                    return *at == '}' ? pair : parse;
+        return pair;
+    }
+    const auto before = static_cast<size_t>(semicolon - name);
     const auto *const equals = static_cast<const char *>(memchr(name, '=', before));
     if (!equals)
         return parse;
@@ -183,7 +237,20 @@ cfg_line_glance glance_at_cfg_line(const cfg_line_span &line)
     value_state state = value_state::normal;
     for (const char *at = equals + 1; at < semicolon; ++at)
         (void)passes_run_mark(*at, string_statement, state);
-    return state == value_state::normal ? cfg_line_glance{cfg_line_glance::pair, name} : parse;
+    return state == value_state::normal ? pair : parse;
+}
+
+} // namespace
+
+cfg_line_glance glance_at_cfg_line(const cfg_line_span &line)
+{
+    const char *next[cfg_line_glancer::rare_count] = {};
+    return glance(line, line.start + line.length, next);
+}
+
+cfg_line_glance cfg_line_glancer::at(const cfg_line_span &line)
+{
+    return glance(line, end_, next_);
 }
 
 int parse_cfg_line(char *line, cfg_pair *pair)

@@ -68,6 +68,28 @@ struct cfg_line_glance {
 };
 [[nodiscard]] cfg_line_glance glance_at_cfg_line(const cfg_line_span &line);
 
+// The same glance at the lines of one text, taken in order: each of the bytes that
+// are rare in a configuration file ('#', '[', '"', '{', '}') is looked for once for
+// all the lines up to where it next stands, not once a line, so that a scan of a
+// file costs about one look for its line feeds and one for its ';'s.
+class cfg_line_glancer {
+public:
+    cfg_line_glancer(const char *text, uint32_t size) : end_(text + size) {}
+    cfg_line_glancer(const cfg_line_glancer &) = delete;
+    cfg_line_glancer &operator=(const cfg_line_glancer &) = delete;
+
+    // The glance at `line`, a line of the text that follows the lines glanced at
+    // before.
+    [[nodiscard]] cfg_line_glance at(const cfg_line_span &line);
+
+    static constexpr uint32_t rare_count = 5;
+
+private:
+    const char *end_;
+    // Where each rare byte stands next, or the end; none before the first look.
+    const char *next_[rare_count] = {};
+};
+
 // The same lines, each made a NUL-terminated text in place for the grammar: its
 // line feed becomes a NUL when the walk gives the line.
 class cfg_lines {

@@ -86,29 +86,32 @@ uint32_t end_of_last(const char *content, uint32_t size, const char *text)
     return last;
 }
 
-// Where the last line that can set the item ends at the latest: each of its name
-// forms holds the item's name or its decimal number (a number, with a '+' or zeros
-// before it or not, holds the digits of its value).  A line beyond it sets the item
-// in no form; 0 when no line can.
-uint32_t end_of_last_candidate(const char *content, uint32_t size, const cfg_item *item)
+// Where the last line from `from` on that can set the item ends at the latest: each
+// of its name forms holds the item's name or its decimal number (a number, with a
+// '+' or zeros before it or not, holds the digits of its value).  A line beyond it
+// sets the item in no form; `from` when no line can.
+uint32_t end_of_last_candidate(const char *content, uint32_t size, uint32_t from,
+                               const cfg_item *item)
 {
     char id[12];
     (void)snprintf(id, sizeof(id), "%u", static_cast<unsigned>(scfg_item_id(item)));
-    const uint32_t by_name = end_of_last(content, size, item->name);
-    const uint32_t by_number = end_of_last(content, size, id);
-    return by_name > by_number ? by_name : by_number;
+    const uint32_t by_name = end_of_last(content + from, size - from, item->name);
+    const uint32_t by_number = end_of_last(content + from, size - from, id);
+    return from + (by_name > by_number ? by_name : by_number);
 }
 
 // Parses each line in turn, up to the end or the first line the grammar
 // refuses, where start-up stops too.  Once the item's line is found, the lines past
 // every line that can set the item are not parsed: none of them is the item's, and
-// a refused one among them stops start-up only after it.
+// a refused one among them stops start-up only after it.  Where the last such line
+// can be is looked for behind the first line found, in what is left of the text.
 item_line_place find_item_line(const char *content, uint32_t size, const cfg_item *item,
                                line_copy &copy)
 {
     item_line_place place;
-    const uint32_t last_candidate = end_of_last_candidate(content, size, item);
+    uint32_t last_candidate = 0;
     cfg_line_spans lines(content, size);
+    cfg_line_glancer glancer(content, size);
     cfg_line_span span;
     uint32_t line_number = 1;
     while (lines.next(&span)) {
@@ -117,7 +120,7 @@ item_line_place find_item_line(const char *content, uint32_t size, const cfg_ite
             break;
         // Most lines are told apart where they lie: only one that may be the
         // item's, or one out of the ordinary, is copied and parsed.
-        const cfg_line_glance glance = glance_at_cfg_line(span);
+        const cfg_line_glance glance = glancer.at(span);
         if (glance.kind == cfg_line_glance::parse ||
             (glance.kind == cfg_line_glance::pair && name_may_set_item(glance.name, item))) {
             char *line = copy.of(span);
@@ -139,6 +142,10 @@ item_line_place find_item_line(const char *content, uint32_t size, const cfg_ite
             }
             if (result == cfg_line_pair) {
                 if (pair_sets_item(&pair, item)) {
+                    if (place.scan != item_line_place::found)
+                        last_candidate = end_of_last_candidate(
+                            content, size,
+                            static_cast<uint32_t>(span.start - content) + span.length, item);
                     place.scan = item_line_place::found;
                     place.line = span;
                     place.line_number = line_number;

@@ -76,6 +76,37 @@ TEST_P(LineGrammar, GlanceAgreesWithTheParse)
     }
 }
 
+// One glance over a whole text agrees with the parse of each of its lines, with
+// comments, quotes and braces on the lines before and after the case's line.
+TEST_P(LineGrammar, GlancesAlongATextAgreeWithTheParses)
+{
+    const std::string text =
+        "# { [ \" a comment\nINT CFG_ID_A = {1};\nSTRING CFG_ID_S = \"a{b\";\n" + GetParam().line +
+        "\nINT CFG_ID_B = 2; # \" }\n[x] \"\nINT CFG_ID_C = 3;";
+    cfg_line_spans lines(text.c_str(), static_cast<uint32_t>(text.size()));
+    cfg_line_glancer glancer(text.c_str(), static_cast<uint32_t>(text.size()));
+    cfg_line_span span;
+    unsigned pairs = 0;
+    while (lines.next(&span)) {
+        SCOPED_TRACE(std::string(span.start, span.length));
+        std::string copy(span.start, span.length);
+        cfg_pair pair{};
+        const char *why = nullptr;
+        const int parsed = split_cfg_line(copy.data(), &pair, &why);
+        const cfg_line_glance glance = glancer.at(span);
+        if (glance.kind == cfg_line_glance::nothing) {
+            EXPECT_EQ(parsed, cfg_line_nothing);
+        }
+        if (glance.kind == cfg_line_glance::pair) {
+            ASSERT_EQ(parsed, cfg_line_pair);
+            EXPECT_EQ(glance.name - span.start, pair.name - copy.data());
+            ++pairs;
+        }
+    }
+    // The ordinary lines around the case's are told where they lie.
+    EXPECT_GE(pairs, 4u);
+}
+
 const std::string q = "\"";
 
 INSTANTIATE_TEST_SUITE_P(
