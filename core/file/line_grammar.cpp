@@ -156,18 +156,29 @@ int split_cfg_line(char *line, cfg_pair *pair, const char **why)
 namespace {
 
 constexpr char rare_bytes[cfg_line_glancer::rare_count] = {'#', '[', '"', '{', '}'};
-enum : uint32_t { rare_hash, rare_bracket, rare_quote, rare_open, rare_close };
+enum : uint32_t {
+    rare_hash = 1u << 0,
+    rare_bracket = 1u << 1,
+    rare_quote = 1u << 2,
+    rare_open = 1u << 3,
+    rare_close = 1u << 4,
+};
 
-// Where rare byte `which` stands first at `from` or after it, up to `end`, found
-// again only once `from` has passed where it stood.
-const char *next_rare(const char **next, uint32_t which, const char *from, const char *end)
+// Which rare bytes stand between `from` and `before` (a bit each, in the order of
+// rare_bytes), each byte's place looked for again, up to `end`, only once `from` has
+// passed where it stood.
+uint32_t rare_between(const char **next, const char *from, const char *before, const char *end)
 {
-    if (!next[which] || next[which] < from) {
-        const auto *const found = static_cast<const char *>(
-            memchr(from, rare_bytes[which], static_cast<size_t>(end - from)));
-        next[which] = found ? found : end;
+    uint32_t found = 0;
+    for (uint32_t which = 0; which < cfg_line_glancer::rare_count; ++which) {
+        if (!next[which] || next[which] < from) {
+            const auto *const at = static_cast<const char *>(
+                memchr(from, rare_bytes[which], static_cast<size_t>(end - from)));
+            next[which] = at ? at : end;
+        }
+        found |= static_cast<uint32_t>(next[which] < before) << which;
     }
-    return next[which];
+    return found;
 }
 
 // Whether an '=' stands between name and semicolon, looked for from the ';', where
@@ -206,15 +217,14 @@ bool holds_equals(const char *name, const char *semicolon)
     const auto *const semicolon = static_cast<const char *>(memchr(name, ';', length));
     if (!semicolon)
         return parse;
-    if (next_rare(next, rare_hash, name, text_end) < semicolon ||
-        next_rare(next, rare_bracket, name, text_end) < semicolon)
+    const uint32_t rare = rare_between(next, name, semicolon, text_end);
+    if (rare & (rare_hash | rare_bracket))
         return parse;
     const cfg_line_glance pair{cfg_line_glance::pair, name};
     // No quote between the name and the ';': the braces alone decide whether the
     // value is balanced, and without them only the '=' is to be seen.
-    if (next_rare(next, rare_quote, name, text_end) >= semicolon) {
-        if (next_rare(next, rare_open, name, text_end) >= semicolon &&
-            next_rare(next, rare_close, name, text_end) >= semicolon)
+    if (!(rare & rare_quote)) {
+        if (!(rare & (rare_open | rare_close)))
             return holds_equals(name, semicolon) ? pair : parse;
         const auto *const equals =
             static_cast<const char *>(memchr(name, '=', static_cast<size_t>(semicolon - name)));
@@ -241,12 +251,6 @@ bool holds_equals(const char *name, const char *semicolon)
 }
 
 } // namespace
-
-cfg_line_glance glance_at_cfg_line(const cfg_line_span &line)
-{
-    const char *next[cfg_line_glancer::rare_count] = {};
-    return glance(line, line.start + line.length, next);
-}
 
 cfg_line_glance cfg_line_glancer::at(const cfg_line_span &line)
 {

@@ -66,12 +66,11 @@ struct cfg_line_glance {
     enum { nothing, pair, parse } kind;
     const char *name; // of a pair
 };
-[[nodiscard]] cfg_line_glance glance_at_cfg_line(const cfg_line_span &line);
 
-// The same glance at the lines of one text, taken in order: each of the bytes that
-// are rare in a configuration file ('#', '[', '"', '{', '}') is looked for once for
-// all the lines up to where it next stands, not once a line, so that a scan of a
-// file costs about one look for its line feeds and one for its ';'s.
+// The glance at the lines of one text, taken in order: each of the bytes that are
+// rare in a configuration file ('#', '[', '"', '{', '}') is looked for once for all
+// the lines up to where it next stands, not once a line, so that a scan of a file
+// costs about one look for its line feeds and one for its ';'s.
 class cfg_line_glancer {
 public:
     cfg_line_glancer(const char *text, uint32_t size) : end_(text + size) {}

@@ -65,7 +65,8 @@ TEST_P(LineGrammar, GlanceAgreesWithTheParse)
         cfg_pair pair{};
         const char *why = nullptr;
         const int parsed = split_cfg_line(copy.data(), &pair, &why);
-        const cfg_line_glance glance = glance_at_cfg_line(span);
+        cfg_line_glancer glancer(text.c_str(), static_cast<uint32_t>(text.size()));
+        const cfg_line_glance glance = glancer.at(span);
         if (glance.kind == cfg_line_glance::nothing) {
             EXPECT_EQ(parsed, cfg_line_nothing);
         }
