@@ -193,8 +193,7 @@ bool holds_equals(const char *name, const char *semicolon)
 
 // The glance at one line of a text that ends at `text_end`, with the places of the
 // rare bytes in `next`.
-[[gnu::noinline]] cfg_line_glance glance(const cfg_line_span &line, const char *text_end,
-                                         const char **next)
+cfg_line_glance glance(const cfg_line_span &line, const char *text_end, const char **next)
 {
     constexpr cfg_line_glance parse{cfg_line_glance::parse, nullptr};
     const char *const end = line.start + line.length;
