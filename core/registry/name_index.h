@@ -5,8 +5,7 @@
 // holds the id and the length of the only name that can be there, so a key of any
 // other length is refused without reading a name, and a key of that length costs one
 // exact comparison.  The result is the same as a search of the sorted table: the
-// record whose name equals the key, or none.  The slots are 5 % more than the names,
-// not the next power of two: the index is part of every module's image.
+// record whose name equals the key, or none.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +17,17 @@ namespace name_index {
 
 inline constexpr uint32_t bucket_bits = 8;
 inline constexpr uint32_t bucket_count = 1u << bucket_bits;
-// 608 of 2 bytes where 1024 would take 832 bytes more; still a few free slots for
-// the last buckets to find, within a displacement of a byte, for both hashes below.
+// The module's build asks for the compact index (kernel/Kbuild), as the index is
+// part of the module's image: 608 slots, 5 % more than the names, where 1,024 take
+// 832 bytes more, still with free slots for the last buckets to find within a
+// displacement of a byte, for both hashes below.  The host keeps 1,024, a power of
+// two, which a name's hash reaches with a mask: a step shorter on the look-up's
+// chain of loads (6 % of a read by name on the host; no difference in the guests).
+#ifdef VUZARAD_COMPACT_NAME_INDEX
 inline constexpr uint32_t slot_count = 608;
+#else
+inline constexpr uint32_t slot_count = 1024;
+#endif
 // A slot: the item id in the low bits, the name's length above; 0 is an empty slot
 // (no name is shorter than four characters).
 inline constexpr uint32_t id_bits = 10;
@@ -99,14 +106,19 @@ constexpr uint32_t bucket_of(uint32_t h)
     return h >> (32 - bucket_bits);
 }
 
-// The hash's low half scaled to a slot (a multiplication, not a division), the
-// displacement added around the end.  The bucket comes from the high bits, so the
-// members of a bucket spread over every slot.
+// The hash's low bits and the displacement, around the end: for a power of two a
+// mask, otherwise the hash's low half scaled to the slots (a multiplication, not a
+// division).  The bucket comes from the high bits, so the members of a bucket spread
+// over every slot.
 constexpr uint32_t slot_of(uint32_t h, uint8_t displacement)
 {
     static_assert(slot_count > UINT8_MAX && slot_count <= UINT16_MAX);
-    const uint32_t slot = ((h & 0xffffu) * slot_count >> 16) + displacement;
-    return slot < slot_count ? slot : slot - slot_count;
+    if constexpr ((slot_count & (slot_count - 1)) == 0) {
+        return (h + displacement) & (slot_count - 1);
+    } else {
+        const uint32_t slot = ((h & 0xffffu) * slot_count >> 16) + displacement;
+        return slot < slot_count ? slot : slot - slot_count;
+    }
 }
 
 struct table {
@@ -173,8 +185,8 @@ constexpr bool try_build(uint32_t seed, table &t)
                 const uint32_t id = members[first[b] + i];
                 const uint32_t s = slot_of(hashes[id], uint8_t(d));
                 taken[s] = true;
-                t.slots[s] = static_cast<uint16_t>(
-                    id | scfg_text::length(catalogue::rows[id].name) << id_bits);
+                t.slots[s] = static_cast<uint16_t>(id | scfg_text::length(catalogue::rows[id].name)
+                                                            << id_bits);
             }
         }
     }
@@ -182,8 +194,9 @@ constexpr bool try_build(uint32_t seed, table &t)
 }
 
 // Where the search for a seed starts: the seed that builds the index of today's
-// catalogue, so that the compiler tries one; a changed catalogue may need a few.
-inline constexpr uint32_t first_seed = 0x5cf6a006u;
+// catalogue, so that the compiler tries one (the compact index of a 64-bit module
+// four); a changed catalogue may need a few.
+inline constexpr uint32_t first_seed = 0x5cf6a003u;
 
 // The first seed from first_seed on for which the index can be built; a table
 // without names when none of the next 64 can (holds_every_name then fails).
