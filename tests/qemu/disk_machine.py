@@ -119,6 +119,18 @@ def fsck_clean(image, work, fs="ext4"):
     return r.returncode, (r.stdout + r.stderr).strip()
 
 
+def console_level(mode):
+    """The kernel's console level of a boot.  Under the timing shake (scripts/lib/shake)
+    the cases boot, whose checks read the log that init prints at its end, shows no
+    kernel message on the console but an emergency: a check that read a kernel
+    line off the console, between two lines that user space wrote there, would
+    then fail every time, not only when the two reach the console in another order
+    than they happened.  The cut boots and their check boots are read on the
+    console, which prints the kernel's records alone (their init writes nothing
+    there), in the log's order."""
+    return 1 if mode == "cases" and os.environ.get("VUZARAD_SHAKE_CPUS") else 8
+
+
 class Machine:
     def __init__(self, args):
         self.args = args
@@ -135,9 +147,11 @@ class Machine:
                 ["-nographic", "-no-reboot", "-kernel", a.kernel, "-initrd", a.initrd] + disk +
                 # As in the boot test: no crypto self-tests, the soft-lockup
                 # watchdog at its longest threshold, for a guest on a loaded host.
-                # The console prints every record (the cut boots are read there);
-                # the log holds a whole boot's, which disk-init prints at the end.
-                ["-append", f"console={a.console} loglevel=8 printk.time=0 log_buf_len=1M panic=-1 "
+                # The console prints every record (the cut boots are read there;
+                # console_level); the log holds a whole boot's, which disk-init
+                # prints at the end.
+                ["-append", f"console={a.console} loglevel={console_level(mode)} printk.time=0 "
+                 "log_buf_len=1M panic=-1 "
                  "cryptomgr.notests watchdog_thresh=60 "
                  f"vuzarad.disk={mode} vuzarad.boot={boot} vuzarad.fs={a.fs}"
                  + (f" {a.append}" if a.append else "") + append])

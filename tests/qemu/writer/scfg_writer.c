@@ -42,6 +42,7 @@
 #include <linux/printk.h>
 #include <linux/random.h>
 #include <linux/string.h>
+#include <linux/uaccess.h>
 
 #include <vuzarad/scfg.h>
 
@@ -193,7 +194,14 @@ static int add_probe(const char *symbol, kprobe_pre_handler_t handler)
     kps[kps_registered].pre_handler = handler;
     err = register_kprobe(&kps[kps_registered]);
     if (err) {
-        pr_err("scfg-writer: no probe on %s (%d)\n", symbol, err);
+        u32 insn = 0;
+
+        /* Where the kernel found the symbol and what it holds there, to tell
+         * which of its checks refused the probe. */
+        if (kps[kps_registered].addr)
+            get_kernel_nofault(insn, (u32 *)kps[kps_registered].addr);
+        pr_err("scfg-writer: no probe on %s (%d) at %px, %08x\n", symbol, err,
+               kps[kps_registered].addr, insn);
         unregister_probes();
         return err;
     }
