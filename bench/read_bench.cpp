@@ -290,6 +290,10 @@ void memcpy64_read(benchmark::State &state)
             status = SCFG_OK;
         }
         benchmark::DoNotOptimize(status);
+        // The area is read nowhere else: without this the compiler drops the copy,
+        // and the floor is a bounds check alone, whose time swings by a fifth with
+        // where the loop falls against the 64-byte lines of code.
+        benchmark::DoNotOptimize(buf);
         benchmark::ClobberMemory();
         if (++i == ids.size())
             i = 0;
